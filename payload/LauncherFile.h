@@ -1,0 +1,90 @@
+// LauncherFile: the file index of the running launcher and everything loaded from its
+// payload or from files that an input file names.
+#pragma once
+
+#include "base/Deque.h"
+#include "base/SString.h"
+#include "instructions/Instructions.h"
+#include "jvm/JVMFiles.h"
+#include "launchscript/LaunchScript.h"
+#include "payload/FileIndexEntry.h"
+#include "tagfile/TagFile.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+class LauncherFile {
+public:
+  LauncherFile() = default;
+  LauncherFile(const LauncherFile &) = delete;
+  LauncherFile &operator=(const LauncherFile &) = delete;
+  virtual ~LauncherFile() = default;
+
+  // The launcher file that readIndex and extractEntry read.
+  void setLauncherPath(const SString &path) { launcherPath_ = path; }
+  const SString &getLauncherPath() const { return launcherPath_; }
+
+  // Reads the trailer and the file index once, logging one entry per embedded file; with
+  // parseTagEntries it then parses the embedded tag files and gives them their roles
+  // (applyEmbeddedFiles). A file without the identification value has an empty index.
+  // Raises LauncherException with the reader's text (the index stays unread); any other
+  // failure ends the reading quietly with what was read so far.
+  void readIndex(bool parseTagEntries);
+  bool isIndexRead() const { return indexRead_; }
+
+  int getEntryCount() const { return entries_.count(); }
+  // The entry at position, or null outside 0..count-1.
+  FileIndexEntry *getEntry(int position) const { return entries_.get(position); }
+  // The first entry in index order with this id, or null.
+  FileIndexEntry *findEntryById(std::uint32_t id) const;
+  const FileIndexEntryPtrDeque &getEntries() const { return entries_; }
+
+  // Null until a script or launch script has been given its role.
+  Instructions *getInstructions() const { return instructions_.get(); }
+  LaunchScript *getLaunchScript() const { return launchScript_.get(); }
+  JVMFiles &getJVMFiles() { return jvmFiles_; }
+  const JVMFiles &getJVMFiles() const { return jvmFiles_; }
+  // True once the run's JVM files are settled; the payload adds none after that.
+  bool areJVMFilesGiven() const { return jvmFilesGiven_; }
+
+  // Parses every embedded tag file from the open launcher file and fills the roles that
+  // are still open: instructions, JVM files, launch script (whose DESC becomes the title).
+  // Parse errors pass on unchanged; a failing role raises "Error loading ..." in front of
+  // the cause.
+  void applyEmbeddedFiles(std::FILE *stream);
+  // Takes the roles that an input file names: INSTRUCTIONS, LAUNCHSCRIPT,
+  // VERIFY_CLASSPATH with VERIFY_CLASS_NAME, UI_TITLE and JVM (a list of paths).
+  void applyInputFile(const TagFile &inputFile);
+  // Reads a tag file from disk; the LauncherFile owns it. A failure keeps nothing.
+  TagFile *loadTagFile(const SString &path);
+
+  // Copies the entry's bytes to a file named like the entry in directory (empty: the
+  // current directory) and returns its path; installers and launchers are made
+  // executable. A range running past the end of the launcher file gives a shorter file.
+  // Raises LauncherException "Invalid embedded file name: NAME" for an empty name, a
+  // name with "/" or NUL, "." and ".."; the writing error text (error texts 15 and 16) when
+  // there is no room or the file cannot be written.
+  SString extractEntry(const FileIndexEntry &entry, const SString &directory) const;
+  // Writes every embedded file and "input.tag", which names them for a run from disk,
+  // into the current directory.
+  void extractAll() const;
+
+private:
+  void readEntries(std::FILE *stream);
+  void logEntries() const;
+
+  SString launcherPath_;
+  // Destroyed bottom-up: the objects that read tag files go before the tag files.
+  FileIndexEntryPtrDeque entries_;
+  TagFilePtrDeque tagFiles_;
+  JVMFiles jvmFiles_;
+  std::unique_ptr<LaunchScript> launchScript_;
+  std::unique_ptr<Instructions> instructions_;
+  bool jvmFilesGiven_ = false;
+  bool indexRead_ = false;
+};
+
+// The launcher type byte of the file at path (9 bytes before its end), 0..255; -1 when the
+// file cannot be opened or is shorter than 9 bytes.
+int readLauncherType(const SString &path);
