@@ -47,9 +47,12 @@ int Instructions::run(InstructionHost &host) {
   lines_ = tagFile_->findValues(it::kInstructionsKey);
   lineCount_ = lines_ ? lines_->count() : 0;
   indexLabels();
+  long executed = 0;
   for (currentLine_ = 0; currentLine_ < lineCount_; ++currentLine_) {
     // A script may loop for ever on purpose; a termination signal still ends it.
     throwIfTerminationRequested();
+    if (executedLineLimit_ > 0 && ++executed > executedLineLimit_)
+      break;
     const SString &text = line(currentLine_);
     size_type pos = 0;
     bool noWord = false;

@@ -25,6 +25,11 @@ public:
   // host, of variable references and of quoted arguments. The first error ends the run.
   int run(InstructionHost &host);
 
+  // Ends a run quietly, with the result so far, once this many lines have been executed
+  // (0: no limit, the default). The language allows an endless GOTO loop, so a tool that
+  // runs untrusted scripts to completion needs a bound of its own.
+  void setExecutedLineLimit(long limit) { executedLineLimit_ = limit; }
+
 private:
   using size_type = SString::size_type;
   using Handler = void (Instructions::*)(const SString &line, size_type &pos);
@@ -84,4 +89,5 @@ private:
   // Valid while run is on the stack.
   InstructionHost *host_ = nullptr;
   int result_ = 0;
+  long executedLineLimit_ = 0;
 };

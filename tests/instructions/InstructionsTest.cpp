@@ -222,6 +222,20 @@ TEST(Instructions, JumpsGoOnAfterTheLabelLine) {
   EXPECT_EQ(host.calls, (Calls{"INITIALIZE_UI", "INITIALIZE_UI"}));
 }
 
+TEST(Instructions, AnExecutedLineLimitEndsAnEndlessLoopWithTheResultSoFar) {
+  FakeHost host;
+  host.launchResults = {7, 8, 9};
+  TagFile tags;
+  for (const char *text : {":AGAIN", "LAUNCH x 0", "GOTO AGAIN"})
+    tags.addValue("INSTRUCTIONS", text);
+  Instructions instructions(tags);
+  instructions.setExecutedLineLimit(5);
+  // The label, then LAUNCH and GOTO twice (a jump goes on after its label): two launches,
+  // the second one's result.
+  EXPECT_EQ(instructions.run(host), 8);
+  EXPECT_EQ(host.calls.size(), 2u);
+}
+
 TEST(Instructions, LabelsMayBeComputed) {
   FakeHost host;
   runLines(host, {"SET N1 = 2", "GOTO STEP_@N1@", ":STEP_1", "INSTALL_JVM 1", ":STEP_2",
