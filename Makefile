@@ -1,13 +1,18 @@
 # Entry points: `make` builds, `make test` builds and runs every test, `make test-asan`
 # runs them again under AddressSanitizer and UndefinedBehaviorSanitizer, `make demo` packs
 # the sample product and runs it. `make stubs` adds the stub for 64-bit ARM Linux, and
-# `make test-aarch64` runs its tests under qemu-user.
+# `make test-aarch64` runs its tests under qemu-user. `make fuzz` builds the libFuzzer
+# targets with clang, `make fuzz-run` runs each from its seeds (FUZZ_LIMIT: "30s", or a
+# number of inputs).
 BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
 AARCH64_DIR ?= build-aarch64
+FUZZ_DIR ?= build-fuzz
+FUZZ_LIMIT ?= 30s
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build test test-asan stubs test-aarch64 bench demo deps deps-aarch64 format clean
+.PHONY: all build test test-asan stubs test-aarch64 fuzz fuzz-run bench demo deps deps-aarch64 \
+	deps-fuzz format clean
 
 all: build
 
@@ -16,6 +21,9 @@ deps:
 
 deps-aarch64:
 	@sh tools/ensure-deps.sh aarch64
+
+deps-fuzz:
+	@sh tools/ensure-deps.sh fuzz
 
 $(BUILD_DIR)/CMakeCache.txt: | deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
@@ -46,6 +54,14 @@ stubs: build deps-aarch64
 test-aarch64: stubs
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) -L aarch64
 
+fuzz: deps-fuzz
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQG_FUZZ=ON \
+	  -DQG_TESTS=OFF
+	cmake --build $(FUZZ_DIR) -j $(JOBS)
+
+fuzz-run: fuzz
+	sh tools/run-fuzzers.sh $(FUZZ_DIR) $(FUZZ_LIMIT)
+
 demo: build
 	sh samples/hello/pack.sh $(BUILD_DIR) $(BUILD_DIR)/demo/setup.bin > /dev/null
 	$(BUILD_DIR)/demo/setup.bin
@@ -57,4 +73,4 @@ format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(AARCH64_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(AARCH64_DIR) $(FUZZ_DIR)

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Checks for the build tools and libraries; names the Debian packages that are missing and
 # installs them when run as root on a machine with apt-get. With the argument "aarch64" it
-# also checks for what the stub for 64-bit ARM needs: the cross compiler and qemu-user.
+# also checks for what the stub for 64-bit ARM needs: the cross compiler and qemu-user;
+# with "fuzz", for clang and its libFuzzer runtime.
 missing=""
 need() { # need PACKAGE TEST...
   pkg=$1; shift
@@ -22,6 +23,13 @@ if [ "${1:-}" = aarch64 ]; then
   need crossbuild-essential-arm64 command -v aarch64-linux-gnu-g++
   # Runs the aarch64 stub's tests on this machine.
   need qemu-user-static command -v qemu-aarch64-static
+fi
+
+if [ "${1:-}" = fuzz ]; then
+  need clang command -v clang++
+  # libFuzzer and the sanitizer runtimes: a fuzz target with an empty body must link.
+  need libclang-rt-dev sh -c 'printf "%s\n" "extern \"C\" int LLVMFuzzerTestOneInput(const char *, unsigned long) { return 0; }" |
+    clang++ -x c++ -fsanitize=fuzzer,address,undefined -o /dev/null -'
 fi
 
 [ -z "$missing" ] && exit 0
