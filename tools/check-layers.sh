@@ -12,7 +12,7 @@ instructions launchscript
 jvm
 payload
 launcher
-tools benchmarks'
+tools benchmarks fuzz'
 
 git ls-files '*.h' '*.cpp' | xargs grep -Hn '^#include "' | awk -v layers="$layers" '
   BEGIN {
