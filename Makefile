@@ -54,7 +54,7 @@ stubs: build deps-aarch64
 test-aarch64: stubs
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) -L aarch64
 
-fuzz: deps-fuzz
+fuzz: deps deps-fuzz
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQG_FUZZ=ON \
 	  -DQG_TESTS=OFF
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
