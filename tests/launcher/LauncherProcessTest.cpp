@@ -5,6 +5,7 @@
 #include "tests/support/TempDir.h"
 
 #include <clocale>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -299,6 +300,31 @@ TEST_F(LauncherProcessTest, ExtractShowsItsProgressAndTheOptionsAfterItStillWork
   EXPECT_EQ(result.out, "....\nUnable to extract embedded files from the launcher. Cannot write "
                         "taken: a directory of that name is in the way.\n");
   EXPECT_EQ(result.status, 255);
+}
+
+// The dots of an extraction show on the console when it ends, not only once some later line
+// carries them out: here the next option waits for a writer of its input file.
+TEST_F(LauncherProcessTest, TheDotsOfAnExtractionShowBeforeTheLauncherGoesOn) {
+  // Sixty dots: a line break after the thirty-fifth (a count of 70), then twenty-five more.
+  writeFile(temp_.file("app.jar"), std::string(60 * 61439, 'a'));
+  const std::string launcher = pack("setup.bin", {"--app-archive", temp_.file("app.jar")});
+  const std::string out = temp_.file("out");
+  const std::string fifo = temp_.file("input.tag");
+  const std::string shown = temp_.file("shown.txt");
+  ASSERT_EQ(::mkdir(out.c_str(), 0700), 0);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ProcessOptions options;
+  options.workingDirectory = out;
+  RunningProcess process = startProcess(
+      "/bin/sh", {"-c", "exec \"$0\" -qg:extract -qg:in \"$1\" > \"$2\"", launcher, fifo, shown},
+      options);
+  const std::string dots = std::string(35, '.') + "\n" + std::string(25, '.');
+  waitUntil([&] { return readFile(shown) == dots; }, 5);
+  const std::string whileWaiting = readFile(shown);
+  // An empty input file lets the launcher go on to its end.
+  ::close(::open(fifo.c_str(), O_WRONLY));
+  process.wait();
+  EXPECT_EQ(whileWaiting, dots);
 }
 
 // Started through PATH, argv[0] holds no directory; the payload must still be the running
