@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -349,6 +350,32 @@ TEST_F(LauncherProcessTest, AStartThroughPathReadsTheRunningFileNotADecoy) {
   run(copyDir + "/setup.bin", {"-qg:orig", launcher}, options);
   EXPECT_TRUE(std::filesystem::exists(elsewhere + "/setup.bin"));
   EXPECT_FALSE(std::filesystem::exists(copyDir));
+
+  // Nor does a current directory that was removed under the user stop such a start: the
+  // launcher needs it for nothing.
+  const std::string gone = temp_.file("gone");
+  ASSERT_EQ(::mkdir(gone.c_str(), 0700), 0);
+  int output[2];
+  ASSERT_EQ(::pipe(output), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::dup2(output[1], STDOUT_FILENO);
+    for (const char *name : {"LANG", "LC_ALL", "LC_CTYPE"})
+      ::unsetenv(name);
+    if (::chdir(gone.c_str()) == 0 && ::rmdir(gone.c_str()) == 0)
+      ::execl(launcher.c_str(), "setup.bin", static_cast<char *>(nullptr));
+    ::_exit(127);
+  }
+  ::close(output[1]);
+  std::string shown;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(output[0], buffer, sizeof buffer)) > 0;)
+    shown.append(buffer, static_cast<std::size_t>(n));
+  ::close(output[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_EQ(shown, "Error in instructions. Invalid command (FOO).  Line number (1)\n");
 }
 
 // Files that cannot be written whole leave nothing behind but the error.
