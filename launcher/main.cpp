@@ -14,11 +14,19 @@ namespace {
 
 // The absolute path of the launcher file: argv[0] when it begins with "/", else the
 // current directory, "/" and argv[0], not normalised; the running executable instead when
-// that names another file (a launcher started through PATH).
+// that names another file (a launcher started through PATH), or when the current directory
+// cannot be read (one removed under the user).
 SString launcherPathFrom(const char *argv0) {
   SString path(argv0);
   if (!path.startsWith("/")) {
-    path = getCurrentDirectory();
+    try {
+      path = getCurrentDirectory();
+    } catch (const LauncherException &) {
+      const SString running = resolveRunningExecutable(SString());
+      if (running.isEmpty())
+        throw;
+      return running;
+    }
     ensureTrailingSeparator(path);
     path += argv0;
   }

@@ -357,6 +357,9 @@ SString LauncherFile::extractEntry(const FileIndexEntry &entry, const SString &d
          steps < due; ++steps)
       stepProgress(1);
   }
+  // What follows may take a while (a program started, an input file read) without a line to
+  // carry the last dots out.
+  flushProgress();
   if (error == 0 && (entry.getType() == FILE_JVM_INSTALLER || entry.getType() == FILE_LAUNCHER))
     error = out.makeExecutable();
   if (error == 0)

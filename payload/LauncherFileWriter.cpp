@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 constexpr std::uint64_t kMaxPosition = 0xFFFFFFFFu;
@@ -44,15 +45,19 @@ UniqueFd openSource(const SString &path, std::uint64_t *size = nullptr) {
 }
 
 // Copies the whole source to fd; it must still have the size it had when it was planned.
+// No more than that is copied: a file that grows meanwhile, or a kernel file whose size says
+// nothing of what it reads (0, and no end), must not fill the disk before it is found out.
 void copySource(const SString &path, std::uint64_t plannedSize, int fd) {
   UniqueFd in = openSource(path);
   RangeCopier copier;
   off_t position = 0;
-  if (const int error = copier.copyToEnd(in.get(), position, fd); error != 0) {
+  if (const int error = copier.copyUpTo(in.get(), position, fd, plannedSize); error != 0) {
     errno = error;
     raiseWriteError();
   }
-  if (static_cast<std::uint64_t>(position) != plannedSize)
+  char more = 0;
+  if (static_cast<std::uint64_t>(position) != plannedSize ||
+      retryOnEintr([&] { return ::pread(in.get(), &more, 1, position); }) != 0)
     throw LauncherException(path + payloadtext::kChangedWhilePacking);
 }
 

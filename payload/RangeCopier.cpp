@@ -4,6 +4,7 @@
 
 #include "base/Handles.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <unistd.h>
 
@@ -30,13 +31,19 @@ ssize_t RangeCopier::copyBlock(int in, off_t &inPos, int out, std::size_t n) {
 }
 
 int RangeCopier::copyToEnd(int in, off_t &inPos, int out) {
-  for (;;) {
-    const ssize_t copied = copyBlock(in, inPos, out, kWholeFileBlock);
+  return copyUpTo(in, inPos, out, UINT64_MAX);
+}
+
+int RangeCopier::copyUpTo(int in, off_t &inPos, int out, std::uint64_t n) {
+  while (n > 0) {
+    const ssize_t copied = copyBlock(in, inPos, out, std::min<std::uint64_t>(n, kWholeFileBlock));
     if (copied == 0)
       return 0;
     if (copied < 0)
       return errno;
+    n -= static_cast<std::uint64_t>(copied);
   }
+  return 0;
 }
 
 ssize_t RangeCopier::copyWithBuffer(int in, off_t &inPos, int out, std::size_t n) {

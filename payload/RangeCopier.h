@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <sys/types.h>
 #include <vector>
 
@@ -14,6 +15,8 @@ public:
   ssize_t copyBlock(int in, off_t &inPos, int out, std::size_t n);
   // Copies everything from inPos to the end of in; 0, or the errno of the failure.
   int copyToEnd(int in, off_t &inPos, int out);
+  // The same, but stops after n bytes.
+  int copyUpTo(int in, off_t &inPos, int out, std::uint64_t n);
 
 private:
   ssize_t copyWithBuffer(int in, off_t &inPos, int out, std::size_t n);

@@ -5,6 +5,7 @@
 #include "tests/launcher/LauncherProcessFixture.h"
 #include "tests/support/FakeJava.h"
 
+#include <clocale>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -97,8 +98,17 @@ TEST_F(Aarch64LauncherTest, RunsOptionsAndScriptsWithTheNativeConsoleOutput) {
       {"silent", jumps, {"-qg:silent"}, {}, "", 255},
       {"version after the payload", jumps, {"-qg:version"}, {}, "2.51\n", 0},
   };
+  // The title case needs the locale in both stubs; where it is missing, it is left out.
+  const std::string saved = std::setlocale(LC_CTYPE, nullptr);
+  const bool utf8Installed = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
+  std::setlocale(LC_CTYPE, saved.c_str());
+  bool leftOut = false;
   for (const Case &c : cases) {
     SCOPED_TRACE(c.label);
+    if (!utf8Installed && !c.environment.empty()) {
+      leftOut = true;
+      continue;
+    }
     ProcessOptions options;
     options.environment = c.environment;
     ProcessResult results[2];
@@ -115,6 +125,8 @@ TEST_F(Aarch64LauncherTest, RunsOptionsAndScriptsWithTheNativeConsoleOutput) {
     EXPECT_EQ(results[1].out, results[0].out);
     EXPECT_EQ(results[1].status, results[0].status);
   }
+  if (leftOut)
+    GTEST_SKIP() << "the locale C.UTF-8 is not installed, so the UTF-8 title was not tried";
 }
 
 TEST_F(Aarch64LauncherTest, ExtractsThePayloadAndRunsItsInputFileAsTheNativeOneDoes) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <deque>
 #include <string>
 #include <vector>
@@ -441,6 +442,22 @@ TEST(Instructions, TheFirstOfTwoEqualLabelLinesIsTheTarget) {
   FakeHost host;
   runLines(host, {"GOTO TWICE", ":TWICE", "INSTALL_JVM 1", "GOTO END", ":TWICE", "INSTALL_JVM 2",
                   ":END"});
+  EXPECT_EQ(host.calls, Calls{"INSTALL_JVM 1"});
+}
+
+// A long script of forward jumps runs in linear time: each lookup is one step, not a walk
+// over the lines before its label.
+TEST(Instructions, EightyThousandLinesOfForwardJumpsRunAtOnce) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < 40000; ++i) {
+    lines.push_back("GOTO L" + std::to_string(i));
+    lines.push_back(":L" + std::to_string(i));
+  }
+  lines.push_back("INSTALL_JVM 1");
+  FakeHost host;
+  const auto start = std::chrono::steady_clock::now();
+  runLines(host, lines);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   EXPECT_EQ(host.calls, Calls{"INSTALL_JVM 1"});
 }
 

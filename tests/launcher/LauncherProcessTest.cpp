@@ -5,9 +5,11 @@
 #include "tests/support/TempDir.h"
 
 #include <clocale>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -301,6 +303,31 @@ TEST_F(LauncherProcessTest, ExtractShowsItsProgressAndTheOptionsAfterItStillWork
   EXPECT_EQ(result.status, 255);
 }
 
+// The dots of an extraction show on the console when it ends, not only once some later line
+// carries them out: here the next option waits for a writer of its input file.
+TEST_F(LauncherProcessTest, TheDotsOfAnExtractionShowBeforeTheLauncherGoesOn) {
+  // Sixty dots: a line break after the thirty-fifth (a count of 70), then twenty-five more.
+  writeFile(temp_.file("app.jar"), std::string(60 * 61439, 'a'));
+  const std::string launcher = pack("setup.bin", {"--app-archive", temp_.file("app.jar")});
+  const std::string out = temp_.file("out");
+  const std::string fifo = temp_.file("input.tag");
+  const std::string shown = temp_.file("shown.txt");
+  ASSERT_EQ(::mkdir(out.c_str(), 0700), 0);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ProcessOptions options;
+  options.workingDirectory = out;
+  RunningProcess process = startProcess(
+      "/bin/sh", {"-c", "exec \"$0\" -qg:extract -qg:in \"$1\" > \"$2\"", launcher, fifo, shown},
+      options);
+  const std::string dots = std::string(35, '.') + "\n" + std::string(25, '.');
+  waitUntil([&] { return readFile(shown) == dots; }, 5);
+  const std::string whileWaiting = readFile(shown);
+  // An empty input file lets the launcher go on to its end.
+  ::close(::open(fifo.c_str(), O_WRONLY));
+  process.wait();
+  EXPECT_EQ(whileWaiting, dots);
+}
+
 // Started through PATH, argv[0] holds no directory; the payload must still be the running
 // file's, not that of a file of the same name in the current directory.
 TEST_F(LauncherProcessTest, AStartThroughPathReadsTheRunningFileNotADecoy) {
@@ -323,6 +350,32 @@ TEST_F(LauncherProcessTest, AStartThroughPathReadsTheRunningFileNotADecoy) {
   run(copyDir + "/setup.bin", {"-qg:orig", launcher}, options);
   EXPECT_TRUE(std::filesystem::exists(elsewhere + "/setup.bin"));
   EXPECT_FALSE(std::filesystem::exists(copyDir));
+
+  // Nor does a current directory that was removed under the user stop such a start: the
+  // launcher needs it for nothing.
+  const std::string gone = temp_.file("gone");
+  ASSERT_EQ(::mkdir(gone.c_str(), 0700), 0);
+  int output[2];
+  ASSERT_EQ(::pipe(output), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::dup2(output[1], STDOUT_FILENO);
+    for (const char *name : {"LANG", "LC_ALL", "LC_CTYPE"})
+      ::unsetenv(name);
+    if (::chdir(gone.c_str()) == 0 && ::rmdir(gone.c_str()) == 0)
+      ::execl(launcher.c_str(), "setup.bin", static_cast<char *>(nullptr));
+    ::_exit(127);
+  }
+  ::close(output[1]);
+  std::string shown;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(output[0], buffer, sizeof buffer)) > 0;)
+    shown.append(buffer, static_cast<std::size_t>(n));
+  ::close(output[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_EQ(shown, "Error in instructions. Invalid command (FOO).  Line number (1)\n");
 }
 
 // Files that cannot be written whole leave nothing behind but the error.

@@ -543,6 +543,20 @@ TEST_F(LauncherFileTest, ExtractionReplacesLinksAndFifosInsteadOfWritingThroughT
   EXPECT_EQ(directoryNames(out).size(), 5u);
 }
 
+// The new file is written under a name of its own first; that name must fit a directory
+// entry whenever the entry's name does.
+TEST_F(LauncherFileTest, TheLongestNameAFileCanHaveIsExtractedAndReplaced) {
+  const std::string name(255, 'n');
+  open(LauncherFileBuilder().add(FILE_APPLICATION_ARCHIVE, name, "archive"));
+  launcherFile.readIndex(false);
+  const std::string out = dir.file("out");
+  ::mkdir(out.c_str(), 0755);
+  ASSERT_EQ(::symlink("elsewhere", (out + "/" + name).c_str()), 0);
+  EXPECT_EQ(extractError(*launcherFile.getEntry(0), out), "no error");
+  EXPECT_EQ(directoryNames(out), std::vector<std::string>{name});
+  EXPECT_EQ(readFile(out + "/" + name), "archive");
+}
+
 TEST_F(LauncherFileTest, ADirectoryWithTheNameStopsTheExtractionBeforeAnythingIsWritten) {
   open(LauncherFileBuilder()
            .add(FILE_APPLICATION_ARCHIVE, "first.jar", "a")

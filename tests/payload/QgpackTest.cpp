@@ -204,6 +204,21 @@ TEST_F(QgpackTest, RefusesBadCommandLinesWithOneLineAndWritesNothing) {
     EXPECT_EQ(item.path().filename().string().find(".setup.bin"), std::string::npos);
 }
 
+// Sizes are taken from the sources before anything is written, and nothing beyond them is
+// copied: a kernel file calls itself empty and reads for hundreds of gigabytes.
+TEST_F(QgpackTest, CopiesNoMoreOfASourceThanItsSizeSays) {
+  const std::string endless = "/proc/self/pagemap";
+  if (::access(endless.c_str(), R_OK) != 0)
+    GTEST_SKIP() << endless << " cannot be read here";
+  ProcessOptions options;
+  options.fileSizeLimit = 1 << 20;
+  const ProcessResult result = runProcess(
+      qgpack(), {"create", out(), "--stub", dir.file("stub"), "--app-archive", endless}, options);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "qgpack: " + endless + " changed while it was being packed\n");
+  EXPECT_FALSE(fs::exists(out()));
+}
+
 // A pack ended by a signal leaves neither a launcher nor its half-written file.
 TEST_F(QgpackTest, SignalsRemoveTheHalfWrittenOutput) {
   const std::string source = dir.file("big.jar");

@@ -251,6 +251,12 @@ void stepProgress(int n) {
   setProgress(s.progress + n);
 }
 
+void flushProgress() {
+  ConsoleState &s = state();
+  std::fflush(s.out);
+  s.lastRawFlush = std::chrono::steady_clock::now();
+}
+
 void setProgress(int value) {
   ConsoleState &s = state();
   if (s.silent)

@@ -77,6 +77,9 @@ private:
 // Unless silent: adds n to the count, writes n dots when output is on, then
 // setProgress(count + n), so one step of n advances the count by 2n.
 void stepProgress(int n);
+// Hands the dots that are held back (raw text is flushed at most every 50 ms) to the
+// system, so that a task that ends with dots shows them all before whatever comes next.
+void flushProgress();
 // Unless silent: sets the count; writes a line break when count / 70 passes the lines
 // written so far.
 void setProgress(int value);

@@ -8,7 +8,9 @@
 #include "native/launcher/linux/Platform.h"
 #include "native/launcher/linux/PlatformTexts.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <fcntl.h>
@@ -27,6 +29,10 @@ constexpr mode_t kDirectoryBit = 0x4000;
 // Enough tries that a collision can only mean something is filling the directory on
 // purpose; then the last error stands.
 constexpr int kMaxNameTries = 10000;
+
+// The bytes of a target's name that the name of its replacement keeps: the longest name a
+// directory entry can hold, less ".", ".qgj" and the six random characters.
+constexpr SString::size_type kMaxKeptNameBytes = NAME_MAX - 11;
 
 } // namespace
 
@@ -140,7 +146,10 @@ int ReplacementFile::create(const SString &target, mode_t mode) {
   const SString directory = slash == SString::npos ? SString() : target.substring(0, slash + 1);
   const SString base = slash == SString::npos ? target : target.substring(slash + 1);
   // Hidden, and marked as the launcher's, so that a leftover is recognised for what it is.
-  CreatedFile created = createUniqueFile(directory + "." + base + ".qgj", mode);
+  // The target's name is cut where needed, so that every name that fits a directory entry
+  // also has a new file to be written under.
+  const SString::size_type kept = std::min<SString::size_type>(base.length(), kMaxKeptNameBytes);
+  CreatedFile created = createUniqueFile(directory + "." + base.substring(0, kept) + ".qgj", mode);
   if (!created.fd)
     return errno;
   temporary_ = created.path;

@@ -83,7 +83,8 @@ private:
 // device and inode as the file that /proc/self/exe opens) or when /proc cannot tell, also
 // when the executable cannot be opened for reading; otherwise the resolved
 // path of /proc/self/exe, so that a name found through PATH, or one that another file
-// shadows in the current directory, never stands for the wrong file.
+// shadows in the current directory, never stands for the wrong file. An empty named asks
+// for the resolved path alone (empty when /proc cannot tell).
 SString resolveRunningExecutable(const SString &named);
 
 // False when directory lies on a file system mounted noexec, where no program can run; true
