@@ -246,9 +246,6 @@ TEST_F(ChildProcessTest, APipeThatCannotBeMadeIsReported) {
 
 // The system calls that start the child, redirect its output and wait for it fail in turn.
 TEST_F(ChildProcessTest, FailuresOfTheSystemAreReportedWithItsText) {
-#ifdef __SANITIZE_ADDRESS__
-  GTEST_SKIP() << "the sanitizers' runtime makes calls of its own that the filter would fail";
-#endif
   const std::string marker = temp_.file("ran");
   CommandOptions captured;
   captured.capture = true;
