@@ -10,6 +10,7 @@
 #include "launchscript/LaunchScriptTexts.h"
 #include "native/launcher/linux/FileSystem.h"
 
+#include <cstdint>
 #include <cstdio>
 
 namespace lt = launchscripttext;
@@ -124,13 +125,23 @@ SString LaunchScript::callFunction(const SString &text, const SString &name,
     requireCount(count == 3, lt::kReplaceArity);
     const SString from = expandJVMValues(arguments.get(0));
     const SString to = expandJVMValues(arguments.get(1));
-    SString result = arguments.get(2);
+    const SString &source = arguments.get(2);
     // An empty search text would be found everywhere, and for ever.
     if (from.isEmpty())
-      return result;
-    for (SString::size_type at = result.find(from); at != SString::npos;
-         at = result.find(from, at + to.length()))
-      result.replace(at, from.length(), to);
+      return source;
+    // Built piece by piece, so that many matches cost no more than the result, and the
+    // result never passes the bound of the whole expansion.
+    SString result;
+    SString::size_type done = 0;
+    for (SString::size_type at = source.find(from); at != SString::npos;
+         at = source.find(from, done)) {
+      result.append(source.view().substr(done, at - done));
+      if (std::uint64_t{result.length()} + to.length() > kMaxExpansionLength)
+        throw LauncherException(SString(lt::kErrorPrefix) + lt::kDoesNotTerminate);
+      result += to;
+      done = at + from.length();
+    }
+    result.append(source.view().substr(done));
     return result;
   }
   case Function::RuntimeSystemProp:

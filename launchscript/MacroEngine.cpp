@@ -5,13 +5,10 @@
 #include "base/LauncherException.h"
 #include "launchscript/LaunchScriptTexts.h"
 
-#include <cstdint>
-
 namespace {
 // A value that reproduces its own reference would keep the engine busy for ever; one that
 // grows with every round would eat all memory first.
 constexpr int kMaxReferences = 10000;
-constexpr std::uint64_t kMaxLength = std::uint64_t{16} << 20;
 
 [[noreturn]] void raiseDoesNotTerminate() {
   throw LauncherException(SString(launchscripttext::kErrorPrefix) +
@@ -30,7 +27,7 @@ void expandMacros(SString &output, MacroHandler &handler, const SString &input, 
     if (++references > kMaxReferences)
       raiseDoesNotTerminate();
     handler.expandMacro(output, delimiter, i, end);
-    if (output.length() > kMaxLength)
+    if (output.length() > kMaxExpansionLength)
       raiseDoesNotTerminate();
     i = output.find(delimiter, i);
   }

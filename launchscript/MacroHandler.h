@@ -6,6 +6,8 @@
 
 #include "base/SString.h"
 
+#include <cstdint>
+
 class MacroHandler {
 public:
   // Replaces the reference that begins at start (its closing delimiter at end) with its
@@ -29,3 +31,6 @@ protected:
 // grow past 16 MiB, LauncherException "Launch script error: The expansion of the launch
 // command does not terminate." is raised.
 void expandMacros(SString &output, MacroHandler &handler, const SString &input, char delimiter);
+
+// The longest text an expansion may reach, function results included.
+inline constexpr std::uint64_t kMaxExpansionLength = std::uint64_t{16} << 20;

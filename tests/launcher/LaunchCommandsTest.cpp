@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <regex>
+#include <sstream>
 
 namespace {
 
@@ -100,6 +101,50 @@ TEST_F(LaunchCommandsTest, LaunchRunsTheSampleScriptWithTheFullCommandLine) {
   EXPECT_FALSE(anyTemporaryLeft());
 }
 
+// The class path of a launch gathers "-cp:p", the application archive, the embedded
+// class-path archives in index order and the entries of the "-cp:a" list file; every path
+// and argument reaches the program as it was given, whatever the shell would make of it.
+TEST_F(LaunchCommandsTest, TheClasspathGathersTheOptionsAndTheEmbeddedArchives) {
+  FakeJava java(temp_.file("jre"));
+  const std::string jvmFile = writeJVMFile("java.jvm", java);
+  TagFile launch;
+  launch.setValue("COMMAND", "\"@JVM_HOME@/@JVM_EXE@\" %CP%() run");
+  launch.setValue("ARCHIVE", "\"%APPLICATION_ARCHIVE%()\"");
+  launch.write(SString(temp_.file("launch.txt")));
+  writeFile(temp_.file("one.jar"), "1");
+  writeFile(temp_.file("two.jar"), "2");
+  writeFile(temp_.file("list"), "/list/a.jar\n\n /list/b.jar \n");
+  const std::string launcher = packProduct(
+      "  LAUNCH \"" + jvmFile + "\" 0\n",
+      {"--classpath-archive", temp_.file("one.jar"), "--classpath-archive", temp_.file("two.jar")});
+  const std::string hostile =
+      "$(touch " + temp_.file("ran") + ")`touch " + temp_.file("ran") + "`\"\\";
+  EXPECT_EQ(run(launcher, {"-cp:p", "/opt/a b/" + hostile + ".jar", "-cp:a",
+                           "@" + temp_.file("list"), hostile})
+                .status,
+            0);
+  const std::vector<std::string> arguments = java.arguments();
+  ASSERT_EQ(arguments.size(), 4u) << testing::PrintToString(arguments);
+  EXPECT_EQ(arguments[0], "-cp");
+  std::vector<std::string> entries;
+  std::stringstream classpath(arguments[1]);
+  for (std::string entry; std::getline(classpath, entry, ':');)
+    entries.push_back(entry);
+  ASSERT_EQ(entries.size(), 6u) << arguments[1];
+  EXPECT_EQ(entries[0], "/opt/a b/" + hostile + ".jar");
+  // The archives were extracted below the temporary directory.
+  const char *const archives[] = {"app.jar", "one.jar", "two.jar"};
+  for (std::size_t i = 0; i < 3; ++i)
+    EXPECT_TRUE(std::regex_match(entries[i + 1],
+                                 std::regex(temp_.path() + "/qgj[a-zA-Z0-9]{6}/" + archives[i])))
+        << entries[i + 1];
+  EXPECT_EQ(entries[4], "/list/a.jar");
+  EXPECT_EQ(entries[5], "/list/b.jar");
+  EXPECT_EQ(arguments[2], "run");
+  EXPECT_EQ(arguments[3], hostile);
+  EXPECT_FALSE(std::filesystem::exists(temp_.file("ran")));
+}
+
 TEST_F(LaunchCommandsTest, TheWizardsExitStatusBecomesTheLaunchersOwn) {
   FakeJava java(temp_.file("jre"));
   const std::string jvmFile = writeJVMFile("java.jvm", java);
@@ -160,6 +205,17 @@ TEST_F(LaunchCommandsTest, LaunchReportsWhatItCannotDo) {
   const ProcessResult missing = run(packProduct("  LAUNCH /nonexistent.jvm 0\n"), {});
   EXPECT_EQ(missing.status, 255);
   EXPECT_EQ(missing.out, "Sample Product\nUnable to load input file: /nonexistent.jvm\n");
+  // A temporary directory that does not exist stops the launch before anything runs.
+  FakeJava java(temp_.file("jre"));
+  const ProcessResult noTemp =
+      run(packProduct("  LAUNCH \"" + writeJVMFile("java.jvm", java) + "\" 0\n"),
+          {"-qg:tempdir", temp_.file("gone")});
+  EXPECT_EQ(noTemp.status, 255);
+  EXPECT_EQ(noTemp.out, "Sample Product\nCannot use " + temp_.file("gone") +
+                            " as the temp directory because it does not exist. Please run the "
+                            "program again using the option -qg:tempdir <temp dir> to specify a "
+                            "different directory to use.\n");
+  EXPECT_EQ(java.runs(), 0);
 }
 
 TEST_F(LaunchCommandsTest, SecondsAboveZeroShowTheRunningLine) {

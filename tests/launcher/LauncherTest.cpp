@@ -10,10 +10,12 @@
 #include "tests/support/LauncherFileBuilder.h"
 #include "tests/support/TempDir.h"
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -175,6 +177,32 @@ TEST_F(LauncherTest, SideFileArchiveIsCopiedOnceAndMissingOnesAreRetried) {
   EXPECT_TRUE(copied.startsWith(temp_.path() + "/qgj"));
   EXPECT_EQ(readFile(copied.cStr()), content);
   EXPECT_EQ(launcher.getApplicationArchive("other.jar"), copied);
+}
+
+// A copy that cannot be written whole is an error with the system's error number.
+TEST_F(LauncherTest, SideFileArchiveThatCannotBeWrittenIsAnError) {
+  const std::string dir = temp_.file("product");
+  ::mkdir(dir.c_str(), 0755);
+  writeFile(dir + "/app.jar", std::string(100000, 'a'));
+  Launcher &launcher = Launcher::instance();
+  launcher.run(args({"-qg:version"}), SString((dir + "/setup.bin").c_str()));
+  // The file size limit fails the write with EFBIG, as a full disk would with ENOSPC.
+  rlimit saved{};
+  ::getrlimit(RLIMIT_FSIZE, &saved);
+  const rlimit small{10000, saved.rlim_max};
+  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  std::string message = "no error";
+  try {
+    launcher.getApplicationArchive("app.jar");
+  } catch (const LauncherException &e) {
+    message = e.getMessage().str();
+  }
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_EQ(message, "Error writing file = 27 There may not be enough temporary disk space. Try "
+                     "using -qg:tempdir to use a temporary directory on a partition with more "
+                     "disk space.");
 }
 
 } // namespace

@@ -232,6 +232,11 @@ TEST_F(LaunchScriptTest, ExpansionsThatNeverEndFail) {
   TagFile selfish = sampleJVMFile();
   selfish.setValue("LOOP", "@LOOP@");
   EXPECT_EQ(expandError("@LOOP@", selfish), message);
+  // A replacement that would pass the length bound stops there instead of building it.
+  TagFile big = sampleJVMFile();
+  big.setValue("BIG", SString(std::string(std::size_t{1} << 20, 'b')));
+  EXPECT_EQ(expandError("%REPLACE%(\"a\", \"@BIG@\", \"" + std::string(5000, 'a') + "\")", big),
+            message);
 }
 
 TEST_F(LaunchScriptTest, EnvironmentReferencesAreTheLastPass) {

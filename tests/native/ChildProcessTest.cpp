@@ -8,14 +8,22 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -100,6 +108,68 @@ bool processRuns(const std::string &pidFile) {
   return true;
 }
 
+#if defined(__x86_64__)
+constexpr unsigned kAuditArch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+constexpr unsigned kAuditArch = AUDIT_ARCH_AARCH64;
+#else
+constexpr unsigned kAuditArch = 0;
+#endif
+
+// Makes the given system calls fail with error from now on, in this process and the
+// processes it starts. False when the kernel does not allow it.
+bool failSystemCalls(const std::vector<long> &calls, int error) {
+  std::vector<sock_filter> program = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kAuditArch, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+  };
+  for (const long call : calls) {
+    program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(call), 0, 1));
+    program.push_back(BPF_STMT(
+        BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<unsigned>(error) & SECCOMP_RET_DATA)));
+  }
+  program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+  const sock_fprog filter{static_cast<unsigned short>(program.size()), program.data()};
+  return kAuditArch != 0 && ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
+}
+
+// Runs command in a forked copy of this test in which calls fail with error; the message
+// of the exception runCommand raised there, "no error", or "" when the calls could not be
+// made to fail.
+std::string failureWhenCallsFail(const std::vector<long> &calls, int error,
+                                 const std::string &command, const CommandOptions &options) {
+  int fds[2];
+  // Close-on-exec: the shell must not keep the report open.
+  if (::pipe2(fds, O_CLOEXEC) != 0)
+    return "no pipe";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    std::string message;
+    if (failSystemCalls(calls, error)) {
+      try {
+        runCommand(SString(command), options);
+        message = "no error";
+      } catch (const LauncherException &e) {
+        message = e.getMessage().str();
+      }
+    }
+    [[maybe_unused]] const ssize_t written = ::write(fds[1], message.data(), message.size());
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  std::string message;
+  char buffer[256];
+  for (ssize_t got; (got = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+    message.append(buffer, static_cast<std::size_t>(got));
+  ::close(fds[0]);
+  ::waitpid(pid, nullptr, 0);
+  return message;
+}
+
 } // namespace
 
 TEST_F(ChildProcessTest, CapturesBothStreamsWholeWhileTheChildRuns) {
@@ -172,6 +242,89 @@ TEST_F(ChildProcessTest, APipeThatCannotBeMadeIsReported) {
   const std::string message = failure("true", options);
   ::setrlimit(RLIMIT_NOFILE, &saved);
   EXPECT_EQ(message, "Couldn't create either stdout or stderr pipe: Too many open files");
+}
+
+// The system calls that start the child, redirect its output and wait for it fail in turn.
+TEST_F(ChildProcessTest, FailuresOfTheSystemAreReportedWithItsText) {
+  const std::string marker = temp_.file("ran");
+  CommandOptions captured;
+  captured.capture = true;
+  captured.redirect = true;
+  struct Case {
+    const char *what;
+    std::vector<long> calls;
+    int error;
+    CommandOptions options;
+    std::string message;
+    bool runs;
+  } cases[] = {
+      {"fork",
+       {SYS_clone,
+#ifdef SYS_clone3
+        SYS_clone3
+#endif
+       },
+       EAGAIN,
+       CommandOptions{},
+       "Error forking new process: Resource temporarily unavailable",
+       false},
+      // The child ends at once and runs nothing.
+      {"redirect",
+       {
+#ifdef SYS_dup2
+           SYS_dup2,
+#endif
+           SYS_dup3},
+       EPERM,
+       captured,
+       "Error capturing stdout or stderr in new process: Operation not permitted",
+       false},
+      {"wait",
+       {SYS_wait4, SYS_waitid},
+       ECHILD,
+       CommandOptions{},
+       "Error waiting for child process: No child processes",
+       true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(marker);
+    // A command that starts is left to end on its own, so it leaves nothing behind.
+    const std::string message =
+        failureWhenCallsFail(c.calls, c.error, c.runs ? "true" : "touch " + marker, c.options);
+    if (message.empty())
+      GTEST_SKIP() << "system calls cannot be made to fail here";
+    EXPECT_EQ(message, c.message);
+    if (!c.runs) {
+      EXPECT_FALSE(std::filesystem::exists(marker));
+    }
+  }
+}
+
+// Each read takes what the pipe holds, keeps every byte and makes one progress step for
+// every 4096 bytes or part of them.
+TEST_F(ChildProcessTest, ReadChunkKeepsEveryByteWithAStepPer4096) {
+  for (const std::size_t size : {std::size_t{1}, std::size_t{4096}, std::size_t{4097},
+                                 std::size_t{10000}, std::size_t{65536}}) {
+    SCOPED_TRACE(size);
+    int fds[2];
+    ASSERT_EQ(::pipe2(fds, O_NONBLOCK), 0);
+    std::string bytes(size, 'x');
+    bytes[size / 2] = '\0';
+    ASSERT_EQ(::write(fds[1], bytes.data(), size), static_cast<ssize_t>(size));
+    SString text("<");
+    const int before = getProgress();
+    EXPECT_EQ(readChunk(fds[0], &text), static_cast<int>(size));
+    EXPECT_EQ(text.str(), "<" + bytes);
+    // A step counts twice.
+    EXPECT_EQ(getProgress() - before, 2 * static_cast<int>((size + 4095) / 4096));
+    // Nothing there yet, then the end.
+    EXPECT_EQ(readChunk(fds[0], &text), -1);
+    ::close(fds[1]);
+    EXPECT_EQ(readChunk(fds[0], &text), 0);
+    EXPECT_EQ(text.length(), size + 1);
+    ::close(fds[0]);
+  }
 }
 
 TEST_F(ChildProcessTest, WithoutCaptureOutputGoesToTheConsoleInOrder) {
