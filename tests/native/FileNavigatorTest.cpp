@@ -115,6 +115,41 @@ TEST_F(FileNavigatorTest, LinkToDirectoryIsReportedAsAFile) {
   EXPECT_EQ((std::vector<std::string>{root_ + "/c/f3", root_ + "/c/link"}), walker.files);
 }
 
+// A directory swapped for a link between being listed and being opened is not entered,
+// however deep it lies.
+TEST_F(FileNavigatorTest, ADirectoryReplacedByALinkMeanwhileIsNotEntered) {
+  // Turns the directory swap into a link to b just before the walk opens it.
+  class Swapper final : public FileNavigator {
+  public:
+    bool onFile(const SString &path) override {
+      files.push_back(path.str());
+      return false;
+    }
+    bool skipDirectory(const SString &path) override {
+      if (path == swap.c_str()) {
+        ::rename(swap.c_str(), (swap + ".moved").c_str());
+        ::symlink(target.c_str(), swap.c_str());
+      }
+      return false;
+    }
+    std::string swap, target;
+    std::vector<std::string> files;
+  };
+  for (const int depth : {3, 80}) {
+    SCOPED_TRACE(depth);
+    const std::string top = temp_.file("deep" + std::to_string(depth));
+    std::string dir = top;
+    makeDir(dir);
+    for (int i = 0; i < depth; ++i)
+      makeDir(dir += "/d");
+    Swapper walker;
+    walker.swap = dir;
+    walker.target = root_ + "/b";
+    walker.walk(SString(top));
+    EXPECT_EQ(walker.files, std::vector<std::string>{}) << "nothing of b is reported";
+  }
+}
+
 TEST_F(FileNavigatorTest, StopAndSkip) {
   Recorder stopper;
   stopper.stopAt = "/f1";

@@ -108,11 +108,12 @@ bool FileNavigator::walk(const SString &start) {
     if (skipDirectory(directory))
       continue;
     // A subdirectory is opened from its parent's descriptor, which spares the kernel the
-    // walk along the whole path; never through a link that took its place meanwhile.
+    // walk along the whole path; never through a link that took its place meanwhile (only
+    // the start may be a link).
+    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (next.depth > 0 ? O_NOFOLLOW : 0);
     const auto fd = std::make_shared<UniqueFd>(retryOnEintr([&] {
-      return next.parent ? ::openat(next.parent->get(), directory.cStr() + next.nameStart,
-                                    O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW)
-                         : ::open(directory.cStr(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      return next.parent ? ::openat(next.parent->get(), directory.cStr() + next.nameStart, flags)
+                         : ::open(directory.cStr(), flags);
     }));
     if (!*fd || skipOpenedDirectory(directory, fd->get()))
       continue;
