@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <memory>
@@ -337,6 +338,23 @@ TEST_F(FileNavigatorTest, FindFilesKeepsOutOfTemporaryAndKernelFileSystems) {
   EXPECT_TRUE(finder.skipDirectory(SString(tempRoot)));
   EXPECT_TRUE(finder.skipDirectory(SString(tempRoot + "/")));
   EXPECT_FALSE(finder.skipDirectory(SString(temp_.path())));
+  // The temporary names go to TMPDIR when that is a directory; a root through a link is
+  // known by its real path too, which is the one the walk meets.
+  const std::string tmpdir = temp_.file("names");
+  makeDir(tmpdir);
+  ASSERT_EQ(0, ::symlink(tmpdir.c_str(), temp_.file("link").c_str()));
+  FindFiles linked(names, listener, SString(temp_.file("link")));
+  EXPECT_TRUE(linked.skipDirectory(SString(tmpdir)));
+  const char *oldTmpdir = std::getenv("TMPDIR");
+  const std::string savedTmpdir = oldTmpdir ? oldTmpdir : "";
+  ::setenv("TMPDIR", tmpdir.c_str(), 1);
+  FindFiles withTmpdir(names, listener, SString(tempRoot));
+  if (oldTmpdir)
+    ::setenv("TMPDIR", savedTmpdir.c_str(), 1);
+  else
+    ::unsetenv("TMPDIR");
+  EXPECT_TRUE(withTmpdir.skipDirectory(SString(tmpdir)));
+  EXPECT_TRUE(withTmpdir.skipDirectory(SString(tempRoot)));
   // Kernel file systems are told by what they are, not by their names.
   for (const char *kernel : {"/proc", "/proc/self", "/sys"}) {
     SCOPED_TRACE(kernel);

@@ -197,6 +197,23 @@ FindFiles::FindFiles(const StringDeque &names, FileFindListener &listener, SStri
     : names_(names), listener_(listener), tempDirectory_(std::move(tempDirectory)) {
   ensureTrailingSeparator(tempDirectory_);
   setKeepVisited(false);
+  keepOut(tempDirectory_);
+  // The temporary names go to TMPDIR rather than the root when TMPDIR is a directory.
+  const SString tmpdir = getEnvironment("TMPDIR");
+  if (!tmpdir.isEmpty() && isDirectory(tmpdir))
+    keepOut(tmpdir);
+}
+
+void FindFiles::keepOut(const SString &directory) {
+  SString text(directory);
+  ensureTrailingSeparator(text);
+  keptOut_.push_back(text);
+  char resolved[PATH_MAX];
+  if (::realpath(directory.cStr(), resolved)) {
+    SString real(resolved);
+    ensureTrailingSeparator(real);
+    keptOut_.push_back(real);
+  }
 }
 
 bool FindFiles::onFile(const SString &path) {
@@ -212,9 +229,14 @@ bool FindFiles::skipDirectory(const SString &path) {
   // A whole disk takes a while: a termination signal ends the search between directories.
   // (A removal at the end of the run must go on regardless, so the plain walk does not.)
   throwIfTerminationRequested();
+  if (path == "/tmp")
+    return true;
   SString directory(path);
   ensureTrailingSeparator(directory);
-  return directory == tempDirectory_ || path == "/tmp";
+  for (const SString &keptOut : keptOut_)
+    if (directory == keptOut)
+      return true;
+  return false;
 }
 
 bool FindFiles::skipOpenedDirectory(const SString &path, int fd) {
