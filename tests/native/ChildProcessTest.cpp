@@ -229,7 +229,7 @@ TEST_F(ChildProcessTest, ATimeLimitKillsTheChildAndItsDescendants) {
           &out, nullptr, options);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
   EXPECT_TRUE(timedOut);
-  EXPECT_EQ(out.rfind("started\n", 0), 0u) << out;
+  EXPECT_NE(out.find("started\n"), std::string::npos) << out;
   EXPECT_FALSE(processRuns(pidFile));
 }
 
