@@ -12,6 +12,10 @@
 namespace jt = jvmtext;
 
 namespace {
+// A JVM answers the verification in a few lines; one that writes without end must not fill
+// the memory before its time is up.
+constexpr std::size_t kVerifyOutputLimit = std::size_t{1} << 20;
+
 // A control character in a directory name has no business in a JVM's home, and would cut
 // the command line or the log.
 bool hasControlCharacter(const SString &text) {
@@ -111,6 +115,7 @@ bool JVMFile::runVerifyClass(JVMSearchHost &host, const SString &home, const SSt
   script.setCommand(command);
   script.setInputFromNull(true);
   script.setTimeout(host.getVerifyTimeoutSeconds());
+  script.setCaptureLimit(kVerifyOutputLimit);
   script.execute(host, *tagFile_, nullptr, /*forceConsole=*/false);
   bool passed = false;
   SString refusal;

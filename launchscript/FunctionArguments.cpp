@@ -19,6 +19,11 @@ enum class ReaderState { Opening, Argument, Separator };
 
 void parseFunctionArguments(const SString &text, SString::size_type &position,
                             StringDeque &arguments) {
+  parseFunctionArguments(text, position, arguments, text);
+}
+
+void parseFunctionArguments(const SString &text, SString::size_type &position,
+                            StringDeque &arguments, const SString &shownText) {
   ReaderState state = ReaderState::Opening;
   SString::size_type lastGood = position;
   SString::size_type pos = position;
@@ -29,12 +34,12 @@ void parseFunctionArguments(const SString &text, SString::size_type &position,
                            : state == ReaderState::Argument ? lt::kExpectedStringArgument
                                                             : lt::kExpectedRightParenthesis;
     if (pos >= text.length())
-      raiseNear(text, expected, lastGood);
+      raiseNear(shownText, expected, lastGood);
     const char c = text.charAt(pos);
     switch (state) {
     case ReaderState::Opening:
       if (c != '(')
-        raiseNear(text, expected, lastGood);
+        raiseNear(shownText, expected, lastGood);
       ++pos;
       state = ReaderState::Argument;
       break;
@@ -44,7 +49,7 @@ void parseFunctionArguments(const SString &text, SString::size_type &position,
         return;
       }
       if (c != '"')
-        raiseNear(text, expected, lastGood);
+        raiseNear(shownText, expected, lastGood);
       ++pos;
       arguments.add(nextArgument(text, pos, /*quoted=*/true));
       // The reader leaves npos when the argument closes the text.
@@ -58,7 +63,7 @@ void parseFunctionArguments(const SString &text, SString::size_type &position,
         return;
       }
       if (c != ',')
-        raiseNear(text, expected, lastGood);
+        raiseNear(shownText, expected, lastGood);
       ++pos;
       state = ReaderState::Argument;
       break;

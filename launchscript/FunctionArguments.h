@@ -15,6 +15,9 @@
 // reader's "Expected double quote to end argument near N" as it stands.
 void parseFunctionArguments(const SString &text, SString::size_type &position,
                             StringDeque &arguments);
+// The same, with shownText written to the log for an error in place of text.
+void parseFunctionArguments(const SString &text, SString::size_type &position,
+                            StringDeque &arguments, const SString &shownText);
 
 // Writes "Launch command:" and text to the log as plain lines, then raises
 // LauncherException "Launch script error: " + message.

@@ -190,6 +190,7 @@ int LaunchScript::execute(LaunchScriptHost &host, const TagFile &jvmFile,
   options.inputFromNull = inputFromNull_;
   options.timeoutSeconds = timeoutSeconds_;
   options.timedOut = &timedOut_;
+  options.captureLimit = captureLimit_;
   timedOut_ = false;
   const int code = runCommand(command, options);
   setEnvironment(lt::kJavaHomeVariable, savedJavaHome);

@@ -8,6 +8,7 @@
 #include "launchscript/MacroHandler.h"
 #include "tagfile/TagFile.h"
 
+#include <cstddef>
 #include <vector>
 
 class LaunchScript : public MacroHandler {
@@ -43,6 +44,8 @@ public:
   // seconds (0: no limit); timedOut tells whether that happened in the last run.
   void setInputFromNull(bool on) { inputFromNull_ = on; }
   void setTimeout(int seconds) { timeoutSeconds_ = seconds; }
+  // The bytes of each output stream kept from a run (0: all); the rest is dropped.
+  void setCaptureLimit(std::size_t bytes) { captureLimit_ = bytes; }
   bool timedOut() const { return timedOut_; }
 
   // Expands the command for the JVM file: "%" function calls, then "@" values of the JVM
@@ -99,6 +102,7 @@ private:
   SString archive_;
   bool inputFromNull_ = false;
   int timeoutSeconds_ = 0;
+  std::size_t captureLimit_ = 0;
   bool timedOut_ = false;
 
   // Set only while a command is expanded.

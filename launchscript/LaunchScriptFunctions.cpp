@@ -94,11 +94,13 @@ void appendJoined(SString &joined, const SString &piece) {
 
 void LaunchScript::expandFunction(SString &text, SString::size_type start, SString::size_type end) {
   const SString name = text.substring(start + 1, end - start - 1);
+  // The log of an error shows the command with the inserted paths, not their stand-ins.
   if (!findFunction(name))
-    raiseLaunchScriptError(text, lt::kInvalidFunctionName + name + lt::kInvalidFunctionNameEnd);
+    raiseLaunchScriptError(resolveLiterals(text, /*forShell=*/false),
+                           lt::kInvalidFunctionName + name + lt::kInvalidFunctionNameEnd);
   StringDeque arguments;
   SString::size_type after = end + 1;
-  parseFunctionArguments(text, after, arguments);
+  parseFunctionArguments(text, after, arguments, resolveLiterals(text, /*forShell=*/false));
   if (nesting_ >= kMaxNesting)
     throw LauncherException(SString(lt::kErrorPrefix) + lt::kDoesNotTerminate);
   ++nesting_;
@@ -118,7 +120,7 @@ SString LaunchScript::callFunction(const SString &text, const SString &name,
   const int count = arguments.count();
   const auto requireCount = [&](bool valid, const char *message) {
     if (!valid)
-      raiseLaunchScriptError(text, message);
+      raiseLaunchScriptError(resolveLiterals(text, /*forShell=*/false), message);
   };
   switch (findFunction(name)->function) {
   case Function::Replace: {

@@ -3,6 +3,7 @@
 // one.
 #include "jvm/JVMFile.h"
 
+#include "base/LauncherException.h"
 #include "tests/jvm/JVMTestSupport.h"
 
 #include <climits>
@@ -170,6 +171,24 @@ TEST_F(JVMTest, HomesWithShellAndMacroCharactersAreVerifiedAtTheirPath) {
   EXPECT_EQ(java.runs(), 1);
   EXPECT_FALSE(std::filesystem::exists(temp_.file("media/pwned")));
   EXPECT_EQ(java.environment("JAVA_HOME"), home);
+}
+
+// A class path that is no valid argument stops the verification; the log shows the command
+// with the home in it.
+TEST_F(JVMTest, ACommandThatCannotBeExpandedIsLoggedWithItsHome) {
+  FakeJava java(temp_.file("jdk"));
+  TagFile &tags = jvmTags("DESC: Java\nJVM_EXE: bin/java\n");
+  try {
+    JVMFile(tags).verify(host_, SString(java.home()), "/opt/unquoted.jar", "\"Verify\"");
+    ADD_FAILURE() << "no error";
+  } catch (const LauncherException &e) {
+    EXPECT_EQ(e.getMessage().str().rfind("Launch script error: Expected string arg.", 0), 0u);
+  }
+  EXPECT_NE(logText().find("Launch command:\n\"" + java.home() +
+                           "/@JVM_EXE@\" %CP%(/opt/unquoted.jar) \"Verify\"\n"),
+            std::string::npos)
+      << logText();
+  EXPECT_EQ(java.runs(), 0);
 }
 
 TEST_F(JVMTest, AVerificationThatHangsIsStopped) {

@@ -179,8 +179,8 @@ TEST_F(InputFileActionsTest, ExtractedFilesRunTheSameInstructions) {
   EXPECT_EQ(java.arguments(), (std::vector<std::string>{"from-disk", "x"}));
 }
 
-// The real thing: the system's JDK found by JAVA_HOME, by PATH and by a path hint, and
-// refused for a version it is not.
+// The real thing: the system's JDK found by JAVA_HOME, by PATH and by a path hint, through
+// FIND_JVM and the SEARCH action, and refused for a version it is not.
 TEST_F(InputFileActionsTest, TheSystemJDKIsFoundByEveryHintAndOnlyForItsVersion) {
   const std::string home = systemJavaHome();
   if (home.empty())
@@ -222,10 +222,19 @@ TEST_F(InputFileActionsTest, TheSystemJDKIsFoundByEveryHintAndOnlyForItsVersion)
       {"path hint", jvmFile("hint.jvm", version, "PATH_HINT: " + home + "\n"), {}, home},
       {"another version", jvmFile("other.jvm", "1.3", "PATH_HINT: " + home + "\n"), {}, ""},
   };
+  // The instruction script finds it too, and launches what it found.
+  writeFile(temp_.file("launch.txt"),
+            "DESC: Product\nDISPLAY_CONSOLE: 1\nCOMMAND: \"echo found \"\"@JVM_HOME@\"\"\"\n");
   for (const Case &c : cases) {
     SCOPED_TRACE(c.label);
     ProcessOptions options;
     options.environment = c.environment;
+    const std::string launcher =
+        packScript("  FIND_JVM 0 0\n  JMP0 @N1@ NONE\n  LAUNCH @S2@ 0\n  :NONE\n",
+                   {"--launch-script", temp_.file("launch.txt"), "--jvm", c.jvmFile,
+                    "--verify-archive", verifyArchivePath()});
+    EXPECT_EQ(run(launcher, {}, options).out,
+              "Product\n" + (c.home.empty() ? "" : "found " + c.home + "\n"));
     const ProcessResult result =
         runInput("ACTION: SEARCH\nJVM: " + c.jvmFile + "\n" + verifyClassKeys(), {}, options);
     if (c.home.empty()) {

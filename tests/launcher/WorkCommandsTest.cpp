@@ -56,6 +56,28 @@ TEST_F(WorkCommandsTest, FindJVMSavesTheMatchForTheLaunch) {
   EXPECT_FALSE(anyTemporaryLeft());
 }
 
+// A home is data from the search to the launch: whatever its name holds, the JVM found there
+// is verified and launched at exactly its path, and nothing in the name runs.
+TEST_F(WorkCommandsTest, OddHomesAreFoundAndLaunchedAtTheirPath) {
+  const std::string jvmFile = writeFakeJVMFile(temp_.file("fake.jvm"), "17");
+  const std::string launcher = packProduct(
+      "  FIND_JVM 0 1\n  JMP0 @N1@ NONE\n  LAUNCH @S2@ 0\n  :NONE\n", {"--jvm", jvmFile});
+  for (const std::string name :
+       {"user@example.org/jdk", "my jdk $(touch pwned) `touch pwned` \"q\" 'q' \\x",
+        "%CP%() @JVM_EXE@ #HOME# @@ %% ##"}) {
+    SCOPED_TRACE(name);
+    FakeJava java(temp_.file(name));
+    java.setProperty("qg.fake.version", "17");
+    const ProcessResult result = run(launcher, {"-qg:javahome", java.home()});
+    EXPECT_EQ(result.status, 0) << result.out;
+    EXPECT_EQ(java.runs(), 2) << "verified, then launched";
+    EXPECT_EQ(java.arguments(), std::vector<std::string>{"launched"});
+    EXPECT_EQ(java.environment("JAVA_HOME"), java.home());
+  }
+  EXPECT_FALSE(std::filesystem::exists(temp_.file("pwned")));
+  EXPECT_FALSE(std::filesystem::exists(temp_.path() + "/../pwned"));
+}
+
 TEST_F(WorkCommandsTest, FindJVMWithoutAJVMGoesOnOrSaysSo) {
   const std::string jvmFile = writeFakeJVMFile(temp_.file("fake.jvm"), "17");
   const std::string script = "  FIND_JVM 0 0\n  JMP0 @N1@ NONE\n  LAUNCH @S2@ 0\n  :NONE\n";

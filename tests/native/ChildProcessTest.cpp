@@ -374,6 +374,27 @@ TEST_F(ChildProcessTest, ATimeLimitKillsTheChildAndItsDescendants) {
   timedOut = false;
   EXPECT_EQ(capture("exit 5", nullptr, nullptr, options), 5);
   EXPECT_FALSE(timedOut);
+
+  // The limit holds after the command has ended too: a descendant that goes on writing to
+  // the pipes would otherwise be read for ever.
+  const auto start = std::chrono::steady_clock::now();
+  capture("(while :; do echo more; sleep 0.1; done) & echo $! > " + pidFile + "; echo started",
+          &out, nullptr, options);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_TRUE(timedOut);
+  EXPECT_NE(out.find("started\n"), std::string::npos) << out;
+  EXPECT_FALSE(processRuns(pidFile));
+}
+
+// What a child may leave in memory is bounded where asked: the rest is read and dropped.
+TEST_F(ChildProcessTest, ACaptureLimitKeepsTheFirstBytesOnly) {
+  CommandOptions options;
+  options.captureLimit = 100000;
+  std::string out, err;
+  EXPECT_EQ(capture("head -c 10000000 /dev/zero; echo error >&2", &out, &err, options), 0);
+  EXPECT_GE(out.size(), 100000u);
+  EXPECT_LT(out.size(), 10000000u);
+  EXPECT_EQ(err, "error\n");
 }
 
 TEST_F(ChildProcessTest, InputFromNullReadsNothing) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <memory>
@@ -113,6 +114,41 @@ TEST_F(FileNavigatorTest, LinkToDirectoryIsReportedAsAFile) {
   EXPECT_EQ((std::vector<std::string>{root_ + "/c"}), toVector(walker.getVisited()));
   std::sort(walker.files.begin(), walker.files.end());
   EXPECT_EQ((std::vector<std::string>{root_ + "/c/f3", root_ + "/c/link"}), walker.files);
+}
+
+// A directory swapped for a link between being listed and being opened is not entered,
+// however deep it lies.
+TEST_F(FileNavigatorTest, ADirectoryReplacedByALinkMeanwhileIsNotEntered) {
+  // Turns the directory swap into a link to b just before the walk opens it.
+  class Swapper final : public FileNavigator {
+  public:
+    bool onFile(const SString &path) override {
+      files.push_back(path.str());
+      return false;
+    }
+    bool skipDirectory(const SString &path) override {
+      if (path == swap.c_str()) {
+        ::rename(swap.c_str(), (swap + ".moved").c_str());
+        ::symlink(target.c_str(), swap.c_str());
+      }
+      return false;
+    }
+    std::string swap, target;
+    std::vector<std::string> files;
+  };
+  for (const int depth : {3, 80}) {
+    SCOPED_TRACE(depth);
+    const std::string top = temp_.file("deep" + std::to_string(depth));
+    std::string dir = top;
+    makeDir(dir);
+    for (int i = 0; i < depth; ++i)
+      makeDir(dir += "/d");
+    Swapper walker;
+    walker.swap = dir;
+    walker.target = root_ + "/b";
+    walker.walk(SString(top));
+    EXPECT_EQ(walker.files, std::vector<std::string>{}) << "nothing of b is reported";
+  }
 }
 
 TEST_F(FileNavigatorTest, StopAndSkip) {
@@ -302,6 +338,23 @@ TEST_F(FileNavigatorTest, FindFilesKeepsOutOfTemporaryAndKernelFileSystems) {
   EXPECT_TRUE(finder.skipDirectory(SString(tempRoot)));
   EXPECT_TRUE(finder.skipDirectory(SString(tempRoot + "/")));
   EXPECT_FALSE(finder.skipDirectory(SString(temp_.path())));
+  // The temporary names go to TMPDIR when that is a directory; a root through a link is
+  // known by its real path too, which is the one the walk meets.
+  const std::string tmpdir = temp_.file("names");
+  makeDir(tmpdir);
+  ASSERT_EQ(0, ::symlink(tmpdir.c_str(), temp_.file("link").c_str()));
+  FindFiles linked(names, listener, SString(temp_.file("link")));
+  EXPECT_TRUE(linked.skipDirectory(SString(tmpdir)));
+  const char *oldTmpdir = std::getenv("TMPDIR");
+  const std::string savedTmpdir = oldTmpdir ? oldTmpdir : "";
+  ::setenv("TMPDIR", tmpdir.c_str(), 1);
+  FindFiles withTmpdir(names, listener, SString(tempRoot));
+  if (oldTmpdir)
+    ::setenv("TMPDIR", savedTmpdir.c_str(), 1);
+  else
+    ::unsetenv("TMPDIR");
+  EXPECT_TRUE(withTmpdir.skipDirectory(SString(tmpdir)));
+  EXPECT_TRUE(withTmpdir.skipDirectory(SString(tempRoot)));
   // Kernel file systems are told by what they are, not by their names.
   for (const char *kernel : {"/proc", "/proc/self", "/sys"}) {
     SCOPED_TRACE(kernel);

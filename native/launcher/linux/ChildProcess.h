@@ -29,10 +29,14 @@ struct CommandOptions {
   SString *standardError = nullptr;
   // The child reads /dev/null instead of the launcher's standard input.
   bool inputFromNull = false;
-  // After this many seconds (0: never) the child and everything it started are killed;
-  // timedOut (when given) tells that it happened.
+  // After this many seconds (0: never) the child and everything it started are killed, and
+  // the pipes are no longer read even when the child itself has ended; timedOut (when
+  // given) tells that it happened.
   int timeoutSeconds = 0;
   bool *timedOut = nullptr;
+  // With capture: the bytes of each stream kept (0: all); what comes after is read and
+  // dropped, so that a child writing without end cannot fill the memory.
+  std::size_t captureLimit = 0;
 };
 
 // Runs command through /bin/sh -c and waits for it. Returns the exit code of the shell:

@@ -108,11 +108,12 @@ bool FileNavigator::walk(const SString &start) {
     if (skipDirectory(directory))
       continue;
     // A subdirectory is opened from its parent's descriptor, which spares the kernel the
-    // walk along the whole path; never through a link that took its place meanwhile.
+    // walk along the whole path; never through a link that took its place meanwhile (only
+    // the start may be a link).
+    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (next.depth > 0 ? O_NOFOLLOW : 0);
     const auto fd = std::make_shared<UniqueFd>(retryOnEintr([&] {
-      return next.parent ? ::openat(next.parent->get(), directory.cStr() + next.nameStart,
-                                    O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW)
-                         : ::open(directory.cStr(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      return next.parent ? ::openat(next.parent->get(), directory.cStr() + next.nameStart, flags)
+                         : ::open(directory.cStr(), flags);
     }));
     if (!*fd || skipOpenedDirectory(directory, fd->get()))
       continue;
@@ -196,6 +197,23 @@ FindFiles::FindFiles(const StringDeque &names, FileFindListener &listener, SStri
     : names_(names), listener_(listener), tempDirectory_(std::move(tempDirectory)) {
   ensureTrailingSeparator(tempDirectory_);
   setKeepVisited(false);
+  keepOut(tempDirectory_);
+  // The temporary names go to TMPDIR rather than the root when TMPDIR is a directory.
+  const SString tmpdir = getEnvironment("TMPDIR");
+  if (!tmpdir.isEmpty() && isDirectory(tmpdir))
+    keepOut(tmpdir);
+}
+
+void FindFiles::keepOut(const SString &directory) {
+  SString text(directory);
+  ensureTrailingSeparator(text);
+  keptOut_.push_back(text);
+  char resolved[PATH_MAX];
+  if (::realpath(directory.cStr(), resolved)) {
+    SString real(resolved);
+    ensureTrailingSeparator(real);
+    keptOut_.push_back(real);
+  }
 }
 
 bool FindFiles::onFile(const SString &path) {
@@ -211,9 +229,14 @@ bool FindFiles::skipDirectory(const SString &path) {
   // A whole disk takes a while: a termination signal ends the search between directories.
   // (A removal at the end of the run must go on regardless, so the plain walk does not.)
   throwIfTerminationRequested();
+  if (path == "/tmp")
+    return true;
   SString directory(path);
   ensureTrailingSeparator(directory);
-  return directory == tempDirectory_ || path == "/tmp";
+  for (const SString &keptOut : keptOut_)
+    if (directory == keptOut)
+      return true;
+  return false;
 }
 
 bool FindFiles::skipOpenedDirectory(const SString &path, int fd) {

@@ -95,7 +95,10 @@ public:
 class FindFiles final : public FileNavigator {
 public:
   // names and listener are not owned and must outlive the object. tempDirectory is the
-  // launcher's temporary directory (a "/" is added when it has none).
+  // launcher's temporary directory (a "/" is added when it has none). TMPDIR, where the
+  // launcher makes its temporary names when that is a directory, is kept out as well, and
+  // each of the two also by its real path (a relative path or one through a link never
+  // matches a path of the walk).
   FindFiles(const StringDeque &names, FileFindListener &listener, SString tempDirectory);
 
   bool onFile(const SString &path) override;
@@ -107,9 +110,14 @@ protected:
 private:
   bool isKernelFileSystem(int fd, dev_t device);
 
+  // Adds directory (with a final "/") and its real path to keptOut_.
+  void keepOut(const SString &directory);
+
   const StringDeque &names_;
   FileFindListener &listener_;
   SString tempDirectory_;
+  // The launcher's temporary directories, each with a final "/".
+  std::vector<SString> keptOut_;
   // Whether each file system met so far (by device) is a kernel one.
   std::map<dev_t, bool> kernelFileSystems_;
 };

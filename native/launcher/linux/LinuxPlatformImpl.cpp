@@ -178,6 +178,13 @@ int superviseChild(ChildWatch &child, std::vector<Stream> &streams, const Comman
                                   [](const Stream &stream) { return bool(stream.fd); });
     if (ended && (!open || drainLeft() == 0))
       break;
+    // A descendant still writing when the time is up is not waited for either.
+    if (limited && ended && millisecondsUntil(deadline) == 0) {
+      ::kill(-group, SIGKILL);
+      if (options.timedOut)
+        *options.timedOut = true;
+      break;
+    }
 
     std::vector<pollfd> fds;
     for (const Stream &stream : streams)
@@ -190,7 +197,7 @@ int superviseChild(ChildWatch &child, std::vector<Stream> &streams, const Comman
       timeout = drainLeft();
     else if (childFd < 0)
       timeout = kExitCheckMilliseconds;
-    if (limited && !killed) {
+    if (limited && (!killed || ended)) {
       const int left = millisecondsUntil(deadline);
       timeout = timeout < 0 ? left : std::min(timeout, left);
     }
@@ -202,8 +209,10 @@ int superviseChild(ChildWatch &child, std::vector<Stream> &streams, const Comman
       Stream &stream = streams[i];
       if (!stream.fd || fds[i].revents == 0)
         continue;
-      const int got = stream.sink ? readChunk(stream.fd.get(), stream.buffer)
-                                  : readChunk(stream.fd.get(), nullptr);
+      const bool keep =
+          stream.sink && (options.captureLimit == 0 || stream.buffer.size() < options.captureLimit);
+      const int got =
+          keep ? readChunk(stream.fd.get(), stream.buffer) : readChunk(stream.fd.get(), nullptr);
       if (got > 0)
         lastActivity = Clock::now();
       else if (got == 0)
