@@ -85,9 +85,14 @@ TEST_F(WorkCommandsTest, VerifyChecksAJVMFileOfThePayload) {
   const std::string jvmFile = writeFakeJVMFile(temp_.file("fake.jvm"), "17");
   // Entries: 0 script, 1 launch script, 2 verification class, 3 JVM file.
   const std::string launcher =
-      packProduct("  VERIFY 0 1 3\n  JMP0 @N1@ NONE\n  ILAUNCH 3 0\n  :NONE\n", {"--jvm", jvmFile});
-  EXPECT_EQ(run(launcher, {"-qg:javahome", java.home(), "-qg:log", temp_.file("valid.log")}).status,
-            0);
+      packProduct("  VERIFY 1 1 3\n  JMP0 @N1@ NONE\n  ILAUNCH 3 0\n  :NONE\n", {"--jvm", jvmFile});
+  const ProcessResult valid =
+      run(launcher, {"-qg:javahome", java.home(), "-qg:log", temp_.file("valid.log")});
+  EXPECT_EQ(valid.status, 0);
+  EXPECT_NE(
+      valid.out.find("\nSearching for Java(tm) Virtual Machine...\n\nVerifying Fake Java 17\n"),
+      std::string::npos)
+      << valid.out;
   EXPECT_EQ(java.runs(), 2) << "verified, then launched";
   EXPECT_NE(readFile(temp_.file("valid.log"))
                 .find("\nAfter VERIFY, the jvm home is " + java.home() + "\n"),
