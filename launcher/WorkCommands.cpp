@@ -207,5 +207,7 @@ void Launcher::doExecuteLauncher(int position) {
   // not even start keeps them for the rest of the script.
   if (::access(program.cStr(), X_OK) == 0)
     removeTempFiles();
+  // What the new launcher prints must not follow this run's row of dots on the same line.
+  endProgressLine();
   replaceProcess(arguments);
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <regex>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -127,12 +128,64 @@ TEST_F(InputFileActionsTest, BadInputFilesAreReportedWithTheInputFilePrefix) {
                             "error in " +
                             temp_.file("input.tag") +
                             " at line 1 ==> Missing colon at the end of the tag name.\n");
-  // A named file that fails to load is printed once more before the prefix.
+  // A JVM file named for a role that fails to load is printed once more before the prefix.
   const ProcessResult role = runInput("ACTION: SEARCH\nJVM: " + temp_.file("missing.jvm") + "\n");
   const std::string loading =
       "Error loading JVM file.Unable to load input file: " + temp_.file("missing.jvm");
   EXPECT_EQ(role.out,
             loading + "\nCould not load the input file." + loading + "\n" + loading + "\n");
+
+  // The files that an action reads: the JVM file to verify, and the "jvm" file that the
+  // installer should have left.
+  std::filesystem::create_directory(temp_.file("dest"));
+  struct Case {
+    std::string keys;
+    std::string missing;
+  } cases[] = {
+      {"ACTION: VERIFY_JVM\nVERIFY_JVM_FILE: " + temp_.file("missing.jvm") +
+           "\nVERIFY_JVM_HOME: " + temp_.path() + "\n",
+       temp_.file("missing.jvm")},
+      {"ACTION: INSTALL_JVM\nINSTALL_JVM_EXE: true\nINSTALL_JVM_DEST: " + temp_.file("dest") + "\n",
+       temp_.file("dest/jvm")},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.keys);
+    const ProcessResult result = runInput(c.keys);
+    const std::string text = "Unable to load input file: " + c.missing;
+    EXPECT_EQ(result.out, "Could not load the input file." + text + "\n" + text + "\n");
+    EXPECT_EQ(result.status, 255);
+  }
+}
+
+// A search that raises writes no result: SEARCH says so with the not-found text and the
+// reason, and ends normally; FIND_JVM in a script says the same and the run ends.
+TEST_F(InputFileActionsTest, ASearchThatRaisesWritesNoResult) {
+  FakeJava java(temp_.file("jdk"));
+  java.setProperty("qg.fake.version", "17");
+  const std::string jvmFile =
+      writeFakeJVMFile(temp_.file("fake.jvm"), "17", "PATH_HINT: " + java.home() + "\n");
+  // A class path that is not a quoted string cannot be expanded.
+  const std::string keys =
+      "JVM: " + jvmFile + "\nVERIFY_CLASSPATH: " + verifyArchivePath() +
+      "\nVERIFY_CLASS_NAME: Verify\nSHOW_FAIL_MSG: 1\nLOGFILE: " + temp_.file("run.log") + "\n";
+  const std::string reason = "Launch script error: Expected string arg. (near character 20)";
+  const std::string notFound = "A suitable JVM could not be found. Please run the program again "
+                               "using the option -qg:javahome <JAVA HOME DIR> " +
+                               reason;
+  const ProcessResult search = runInput("ACTION: SEARCH\n" + keys);
+  EXPECT_EQ(search.out, notFound + "\n");
+  EXPECT_EQ(search.status, 0);
+  EXPECT_NE(readFile(temp_.file("run.log")).find("\nERROR: " + notFound + "\n"), std::string::npos);
+  EXPECT_EQ(java.runs(), 0);
+
+  writeFile(temp_.file("find.txt"), "INSTRUCTIONS:\n  FIND_JVM 0 1\n/:\n");
+  std::filesystem::remove(temp_.file("run.log"));
+  const ProcessResult script =
+      runInput("ACTION: RUN_INSTRUCTIONS\nINSTRUCTIONS: " + temp_.file("find.txt") + "\n" + keys);
+  EXPECT_EQ(script.out, notFound + "\n" + reason + "\n");
+  EXPECT_EQ(script.status, 255);
+  const std::string log = readFile(temp_.file("run.log"));
+  EXPECT_TRUE(log.ends_with("\nERROR: " + notFound + "\nERROR: " + reason + "\n")) << log;
 }
 
 TEST_F(InputFileActionsTest, TheNameMayBeQuotedAndTheInputFileChoosesTheLog) {
@@ -247,6 +300,25 @@ TEST_F(InputFileActionsTest, TheSystemJDKIsFoundByEveryHintAndOnlyForItsVersion)
     EXPECT_TRUE(std::filesystem::exists(saved)) << saved;
     std::filesystem::remove(saved);
   }
+
+  // The sample product's JVM files find a JDK of a version they accept where such JDKs
+  // usually live, and leave its saved JVM file to the caller.
+  if (version != "11" && version != "17" && version != "21" && version != "25")
+    return;
+  std::string sample = "ACTION: SEARCH\nJVM:\n";
+  for (const char *name : {"java25.jvm", "java21.jvm", "java17.jvm", "java11.jvm"})
+    sample += "  " + std::string(QG_SOURCE_DIR) + "/samples/hello/" + name + "\n";
+  const ProcessResult result = runInput(sample + "/:\n" + verifyClassKeys(), {"-qg:silent"});
+  EXPECT_EQ(result.status, 0);
+  std::smatch found;
+  ASSERT_TRUE(std::regex_match(result.out, found, std::regex("1\n(/[^\n]+)\n(/[^\n]+)\n")))
+      << result.out;
+  const std::string jdk = found[1], saved = found[2];
+  EXPECT_EQ(::access((jdk + "/bin/java").c_str(), X_OK), 0) << jdk;
+  const std::string text = readFile(saved);
+  EXPECT_NE(text.find("\nJVM_HOME:  " + jdk + "\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nJVM_FILE:  " + saved + "\n"), std::string::npos) << text;
+  std::filesystem::remove(saved);
 }
 
 // The whole disk, for real: fake JVMs placed outside /tmp, which the search never enters.
@@ -257,9 +329,12 @@ TEST_F(InputFileActionsTest, SearchAllWalksTheWholeDisk) {
   first.setProperty("qg.fake.version", "disk");
   second.setProperty("qg.fake.version", "disk");
   const std::string jvmFile = writeFakeJVMFile(temp_.file("disk.jvm"), "disk");
-  const ProcessResult result =
-      runInput("ACTION: SEARCH_ALL\nJVM: " + jvmFile + "\n" + verifyClassKeys());
+  const std::string keys =
+      "ACTION: SEARCH_ALL\nJVM: " + jvmFile + "\nLOGFILE: " + temp_.file("run.log") + "\n";
+  const ProcessResult result = runInput(keys + verifyClassKeys());
   EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(readFile(temp_.file("run.log")).find("------------------\nFinding all matching JVMs\n"),
+            0u);
   const std::regex lines("2\n(" + outside.path() + "/(one|two)/jdk)\n" + temp_.path() +
                          "/qgj[a-zA-Z0-9]{6}\n(" + outside.path() + "/(one|two)/jdk)\n" +
                          temp_.path() + "/qgj[a-zA-Z0-9]{6}\n");
@@ -269,4 +344,15 @@ TEST_F(InputFileActionsTest, SearchAllWalksTheWholeDisk) {
   for (const auto &item : std::filesystem::directory_iterator(temp_.path()))
     if (item.path().filename().string().rfind("qgj", 0) == 0)
       std::filesystem::remove(item.path());
+
+  // The first candidate cannot be verified with a class path that is no quoted string: the
+  // failure is told when asked, logged, and the count is 0.
+  const std::string text = "Unable to search for all JVMs.Launch script error: Expected string "
+                           "arg. (near character 20)";
+  const ProcessResult failed =
+      runInput(keys + "SHOW_FAIL_MSG: 1\nVERIFY_CLASSPATH: " + verifyArchivePath() +
+               "\nVERIFY_CLASS_NAME: Verify\n");
+  EXPECT_EQ(failed.status, 0);
+  EXPECT_EQ(failed.out, text + "\n0\n");
+  EXPECT_TRUE(readFile(temp_.file("run.log")).ends_with("\nERROR: " + text + "\n"));
 }

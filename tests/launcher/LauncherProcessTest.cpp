@@ -232,6 +232,7 @@ TEST_F(LauncherProcessTest, IndexAndExtractionErrorsCarryTheirPrefixes) {
             rawLauncherFile(readFile(launcherStubPath()), rawIndex(1, rawRecord(badName))));
   const std::string out = temp_.file("out");
   ASSERT_EQ(::mkdir(out.c_str(), 0700), 0);
+  writeFile(out + "/input.tag", "ACTION: SEARCH\n");
   ProcessOptions options;
   options.workingDirectory = out;
   struct Case {
@@ -249,6 +250,12 @@ TEST_F(LauncherProcessTest, IndexAndExtractionErrorsCarryTheirPrefixes) {
        {"-qg:extract"},
        "Unable to extract embedded files from the launcher. Invalid embedded file name: "
        "../escape.jar\n"},
+      // The input file's own prefix comes first; the text is then printed once more alone.
+      {"bad-index.bin",
+       {"-qg:in", "input.tag"},
+       "Could not load the input file.Unable to load the launcher file index. Invalid file type "
+       "in file index.\nUnable to load the launcher file index. Invalid file type in file "
+       "index.\n"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.launcher);

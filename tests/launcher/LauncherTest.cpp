@@ -320,3 +320,32 @@ TEST_F(LauncherTest, AnUnexpectedFailureEndsTheRunWithMinusOne) {
 }
 
 } // namespace
+
+namespace {
+
+// The search action reports a failure of no known kind in the log and writes no result;
+// the action itself ends normally.
+TEST_F(LauncherTest, AnUnexpectedFailureOfTheSearchActionIsLogged) {
+  const std::string home = temp_.file("jdk");
+  std::filesystem::create_directories(home + "/bin");
+  writeFile(home + "/bin/java", "#!/bin/sh\n");
+  ::chmod((home + "/bin/java").c_str(), 0755);
+  writeFile(temp_.file("java.jvm"),
+            "JVM_EXE: bin/java\nJVM_PROPERTIES:\n  a=b\n/:\nPATH_HINT: " + home + "\n");
+  writeFile(temp_.file("input.tag"),
+            "ACTION: SEARCH\nJVM: " + temp_.file("java.jvm") + "\nVERIFY_CLASSPATH: \"\"\"" +
+                temp_.file("v.jar") +
+                "\"\"\"\nVERIFY_CLASS_NAME: Verify\nLOGFILE: " + temp_.file("run.log") + "\n");
+  const std::string own = LauncherFileBuilder().write(temp_.file("setup.bin"));
+  FailingPlatform failing;
+  setPlatformForTesting(&failing);
+  const int result = Launcher::instance().run(args({"-qg:in", temp_.file("input.tag").c_str()}),
+                                              SString(own.c_str()));
+  setPlatformForTesting(nullptr);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(consoleText(), "");
+  const std::string log = readFile(temp_.file("run.log"));
+  EXPECT_TRUE(log.ends_with("\nERROR: Unexpected failure in search.\n")) << log;
+}
+
+} // namespace

@@ -3,7 +3,9 @@
 #include "tests/launcher/LauncherProcessFixture.h"
 #include "tests/support/FakeJava.h"
 
+#include <csignal>
 #include <filesystem>
+#include <regex>
 #include <sys/stat.h>
 
 namespace {
@@ -105,25 +107,53 @@ TEST_F(WorkCommandsTest, VerifyChecksAJVMFileOfThePayload) {
   const std::string jvmFile = writeFakeJVMFile(temp_.file("fake.jvm"), "17");
   // Entries: 0 script, 1 launch script, 2 verification class, 3 JVM file.
   const std::string launcher =
-      packProduct("  VERIFY 0 1 3\n  JMP0 @N1@ NONE\n  ILAUNCH 3 0\n  :NONE\n", {"--jvm", jvmFile});
-  EXPECT_EQ(run(launcher, {"-qg:javahome", java.home()}).status, 0);
+      packProduct("  VERIFY 1 1 3\n  JMP0 @N1@ NONE\n  ILAUNCH 3 0\n  :NONE\n", {"--jvm", jvmFile});
+  const ProcessResult valid =
+      run(launcher, {"-qg:javahome", java.home(), "-qg:log", temp_.file("valid.log")});
+  EXPECT_EQ(valid.status, 0);
+  EXPECT_NE(
+      valid.out.find("\nSearching for Java(tm) Virtual Machine...\n\nVerifying Fake Java 17\n"),
+      std::string::npos)
+      << valid.out;
   EXPECT_EQ(java.runs(), 2) << "verified, then launched";
+  EXPECT_NE(readFile(temp_.file("valid.log"))
+                .find("\nAfter VERIFY, the jvm home is " + java.home() + "\n"),
+            std::string::npos);
 
   struct Case {
     const char *script;
     std::string out;
+    std::string logged;
   } cases[] = {
-      {"  VERIFY 0 0 9\n", "Cannot verify jvm file at index 9 because it does not exist.\n"},
-      {"  VERIFY 0 1 1\n", "To verify a JVM, use an index of a jvm file. The index passed in was "
-                           "1 which corresponds to the file named launch.txt\n"},
-      {"  VERIFY 0 1 3\n", "The JVM is not valid.\n"},
+      {"  VERIFY 0 0 9\n", "Cannot verify jvm file at index 9 because it does not exist.\n",
+       "\nERROR: Cannot verify jvm file at index 9 because it does not exist.\n"},
+      {"  VERIFY 0 1 1\n",
+       "To verify a JVM, use an index of a jvm file. The index passed in was 1 which corresponds "
+       "to the file named launch.txt\n",
+       "\nERROR: To verify a JVM"},
+      {"  VERIFY 0 1 3\n", "The JVM is not valid.\n", "\nIn VERIFY, the jvm is invalid.\n"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.script);
+    std::filesystem::remove(temp_.file("run.log"));
     const ProcessResult result =
-        run(packProduct(c.script, {"--jvm", jvmFile}), {"-qg:javahome", temp_.file("none")});
+        run(packProduct(c.script, {"--jvm", jvmFile}),
+            {"-qg:javahome", temp_.file("none"), "-qg:log", temp_.file("run.log")});
     EXPECT_EQ(result.out, "Product\n" + c.out);
+    EXPECT_NE(readFile(temp_.file("run.log")).find(c.logged), std::string::npos);
   }
+
+  // Instructions run from extracted files in the same command line: the payload's JVM files
+  // were never parsed, so the one named by id cannot be read.
+  const std::string out = temp_.file("out");
+  std::filesystem::create_directory(out);
+  ProcessOptions options;
+  options.workingDirectory = out;
+  const ProcessResult unread = run(packProduct("  VERIFY 0 0 3\n", {"--jvm", jvmFile}),
+                                   {"-qg:extract", "-qg:in", "input.tag"}, options);
+  EXPECT_EQ(unread.status, 255);
+  EXPECT_TRUE(unread.out.ends_with("\nThe jvm file with file id 3 could not be read.\n"))
+      << unread.out;
 }
 
 // The installer runs in the destination and leaves a JVM and its "jvm" file there.
@@ -182,8 +212,14 @@ TEST_F(WorkCommandsTest, ExecuteLauncherHandsTheRunToTheEmbeddedLauncher) {
       packProduct("  EXECUTE_LAUNCHER 99\n  EXECUTE_LAUNCHER 3\n  INITIALIZE_UI\n",
                   {"--launcher", temp_.file("second.bin")});
   const std::vector<std::string> user = {"plain", "two words", "quote \" and \\ back", "$HOME"};
-  const ProcessResult result = run(launcher, user);
+  // The log option is the second launcher's too: it takes it, and the wizard never sees it.
+  std::vector<std::string> all = {"-qg:log", temp_.file("run.log")};
+  all.insert(all.end(), user.begin(), user.end());
+  const ProcessResult result = run(launcher, all);
   EXPECT_EQ(result.status, 0);
+  EXPECT_NE(
+      readFile(temp_.file("run.log")).find("ERROR: Unable to execute the embedded launcher.\n"),
+      std::string::npos);
   const std::vector<std::string> arguments = java.arguments();
   ASSERT_EQ(arguments.size(), 2u + user.size()) << testing::PrintToString(arguments);
   // The copy runs from a directory of its own, but its media is the first launcher's.
@@ -191,6 +227,27 @@ TEST_F(WorkCommandsTest, ExecuteLauncherHandsTheRunToTheEmbeddedLauncher) {
   EXPECT_EQ(std::vector<std::string>(arguments.begin() + 2, arguments.end()), user);
   EXPECT_FALSE(std::filesystem::exists(arguments[0]));
   EXPECT_FALSE(anyTemporaryLeft());
+}
+
+// Whatever program the payload carries takes over a clean slate: its output starts on a
+// line of its own, and SIGPIPE, which this launcher ignores, is not ignored in it.
+TEST_F(WorkCommandsTest, TheEmbeddedProgramStartsOnAFreshLineWithDefaultSignals) {
+  writeFile(temp_.file("second.sh"),
+            "#!/bin/sh\necho \"second $*\"\ngrep SigIgn /proc/$$/status > " +
+                temp_.file("ignored") + "\n");
+  // Entries: 0 script, 1 launch script, 2 verification class, 3 launcher.
+  const std::string launcher = packProduct("  INITIALIZE_UI\n  EXECUTE_LAUNCHER 3\n",
+                                           {"--launcher", temp_.file("second.sh")});
+  const ProcessResult result = run(launcher, {"a", "b"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_TRUE(
+      std::regex_match(result.out, std::regex("Product\n\nInitializing Product\\.\\.\\.\n\\.+\n"
+                                              "second -qg:orig " +
+                                              launcher + " a b\n")))
+      << result.out;
+  const std::string ignored = readFile(temp_.file("ignored"));
+  ASSERT_EQ(ignored.rfind("SigIgn:", 0), 0u) << ignored;
+  EXPECT_EQ(std::stoull(ignored.substr(7), nullptr, 16) & (1ull << (SIGPIPE - 1)), 0u) << ignored;
 }
 
 namespace {

@@ -356,7 +356,15 @@ void LinuxPlatformImpl::replaceProcess(const StringDeque &arguments) {
     argv.push_back(argument.cStr());
   argv.push_back(nullptr);
   std::fflush(nullptr);
+  // An ignored signal stays ignored across exec: the program that takes over gets SIGPIPE
+  // as its children would, and this launcher keeps ignoring it should the exec fail.
+  struct sigaction defaultAction {};
+  struct sigaction saved {};
+  defaultAction.sa_handler = SIG_DFL;
+  ::sigemptyset(&defaultAction.sa_mask);
+  ::sigaction(SIGPIPE, &defaultAction, &saved);
   ::execvp(argv[0], const_cast<char *const *>(argv.data()));
+  ::sigaction(SIGPIPE, &saved, nullptr);
 }
 
 void LinuxPlatformImpl::getSearchRoots(StringDeque &roots) {
