@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -181,6 +182,7 @@ TEST(MessageCatalog, EveryLanguageKeepsWhatTheLauncherReliesOn) {
 
 // Each language's second form is its UTF-8 text in the code page that its terminals had,
 // converted whole: a file naming another code page, or a character lost on the way, shows.
+// Only Romanian's s and t with a comma below turn into their cedilla forms on the way.
 TEST(MessageCatalog, CodePageFormsAreTheUtf8TextsConverted) {
   struct Language {
     const char *code;
@@ -215,6 +217,12 @@ TEST(MessageCatalog, CodePageFormsAreTheUtf8TextsConverted) {
         EncodingGuard encoding("C", nullptr, code.c_str());
         inCodePage = getMessage(id).str();
       }
+      if (code == "ro")
+        for (const auto &[comma, cedilla] :
+             {std::pair{"\xc8\x98", "\xc5\x9e"}, std::pair{"\xc8\x99", "\xc5\x9f"},
+              std::pair{"\xc8\x9a", "\xc5\xa2"}, std::pair{"\xc8\x9b", "\xc5\xa3"}})
+          for (std::size_t pos = utf8.find(comma); pos != std::string::npos; pos = utf8.find(comma))
+            utf8.replace(pos, 2, cedilla);
       std::string converted(utf8.size() * 4, '\0');
       char *in = utf8.data();
       std::size_t inLeft = utf8.size();

@@ -42,8 +42,8 @@ TEST(MessageTables, TextsThatTheCodePageCannotHoldStopTheBuild) {
        "4: \"\xe2\x80\x9e\" (U+201E) cannot be written in CP850; choose a wording without it"},
       {"fr", "CP850", "Initialisation de %s\xe2\x80\xa6",
        "4: \"\xe2\x80\xa6\" (U+2026) cannot be written in CP850; choose a wording without it"},
-      {"ro", "ISO-8859-2", "Se ini\xc8\x9bializeaz\xc4\x83 %s...",
-       "4: \"\xc8\x9b\" (U+021B) cannot be written in ISO-8859-2; choose a wording without it"},
+      {"ro", "ISO-8859-2", "Se ini\xc8\x9bializeaz\xc4\x83 %s\xe2\x80\xa6",
+       "4: \"\xe2\x80\xa6\" (U+2026) cannot be written in ISO-8859-2; choose a wording without it"},
       {"zh_TW", "Big5", "\xe6\xad\xa3\xe5\x9c\xa8\xe9\xaa\x8c\xe8\xaf\x81 %s",
        "4: \"\xe9\xaa\x8c\" (U+9A8C) cannot be written in Big5; choose a wording without it"},
       {"de", "CP9999", "%s wird initialisiert...", "2: unknown code page \"CP9999\""},
@@ -77,6 +77,21 @@ TEST(MessageTables, WritesEachTextInUtf8AndInItsCodePage) {
   // Bytes outside printable ASCII are octal escapes: UTF-8 first, then CP850.
   EXPECT_NE(std::string::npos, tables.find("\"%s wird \\303\\274berpr\\303\\274ft\"")) << tables;
   EXPECT_NE(std::string::npos, tables.find("\"%s wird \\201berpr\\201ft\"")) << tables;
+}
+
+// Romanian's s and t with a comma below have a cedilla in code pages that lack the comma.
+TEST(MessageTables, RomanianCommaLettersTakeACedillaInACodePageWithoutThem) {
+  TempDir temp;
+  const std::string input = temp.file("ro.txt");
+  const std::string output = temp.file("MessageTexts.inc");
+  writeFile(input, messageFile("ro", "ISO-8859-2", "\xc8\x98i \xc8\x99i \xc8\x9ai \xc8\x9b"));
+  const ProcessResult result = runProcess(kTool, {output, input});
+  ASSERT_EQ(0, result.status) << result.err;
+  const std::string tables = readFile(output);
+  // UTF-8 keeps the comma; ISO-8859-2 has the cedilla forms.
+  EXPECT_NE(std::string::npos, tables.find("\"\\310\\230i \\310\\231i \\310\\232i \\310\\233\""))
+      << tables;
+  EXPECT_NE(std::string::npos, tables.find("\"\\252i \\272i \\336i \\376\"")) << tables;
 }
 
 TEST(MessageTables, MalformedFilesAreRefused) {
