@@ -37,7 +37,7 @@ SString launcherPathFrom(const char *argv0) {
 
 int main(int argc, char **argv) {
   installTerminationHandlers();
-  // The user's character type locale: the title converts whole, and texts go out as UTF-8.
+  // The user's character type locale: its codeset tells whether texts go out in UTF-8.
   std::setlocale(LC_CTYPE, "");
   StringDeque arguments;
   for (int i = 1; i < argc; ++i)

@@ -114,6 +114,31 @@ TEST_F(LauncherProcessTest, TitleShowsWholeInAUtf8Locale) {
             "Caf\xc3\xa9 Setup\nError in instructions. Invalid command (FOO).  Line number (1)\n");
 }
 
+// The title stands in the status lines, so it takes their encoding: UTF-8 wherever the
+// locale variables name a UTF-8 locale, installed or not, and ASCII alone with a code page.
+TEST_F(LauncherProcessTest, TitleTakesTheEncodingOfTheStatusLines) {
+  struct Case {
+    std::vector<std::string> environment;
+    std::string title;
+  } cases[] = {
+      {{"LANG=de_DE.UTF-8"}, "Caf\xc3\xa9 Setup"},
+      {{"LANG=de_DE.UTF-8", "LC_ALL=C"}, "Caf"},
+  };
+  writeFile(temp_.file("launch.txt"), "DESC: Caf\\u00E9 Setup\n");
+  const std::string launcher =
+      packScript("  INITIALIZE_UI\n  FOO\n", {"--launch-script", temp_.file("launch.txt")});
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.environment));
+    ProcessOptions options;
+    options.unsetVariables = {"LC_ALL", "LC_CTYPE"};
+    options.environment = c.environment;
+    EXPECT_EQ(run(launcher, {}, options).out,
+              c.title + "\n\n" + c.title +
+                  " wird initialisiert...\nError in instructions. Invalid command (FOO).  Line "
+                  "number (2)\n");
+  }
+}
+
 // A translated error goes to the console and the log as the same bytes: UTF-8 when the
 // locale variables name a UTF-8 locale, even one that is not installed, else the code page.
 TEST_F(LauncherProcessTest, TranslatedErrorsReachConsoleAndLogInTheTerminalsEncoding) {

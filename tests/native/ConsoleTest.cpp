@@ -12,14 +12,16 @@ namespace {
 class ConsoleTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    ::unsetenv("LANG");
+    for (const char *name : {"LANG", "LC_ALL", "LC_CTYPE"})
+      ::unsetenv(name);
     out_ = std::tmpfile();
     in_ = std::tmpfile();
     ASSERT_TRUE(out_ && in_);
     resetConsoleForTesting(out_, in_);
   }
   void TearDown() override {
-    ::unsetenv("LANG");
+    for (const char *name : {"LANG", "LC_ALL", "LC_CTYPE"})
+      ::unsetenv(name);
     resetConsoleForTesting();
     std::fclose(out_);
     std::fclose(in_);
@@ -200,8 +202,7 @@ TEST_F(ConsoleTest, TitleEscapesAndLocale) {
   }
 }
 
-// The status lines join the title, in the locale's encoding, to a catalogue text, in the
-// encoding chosen for the terminal; in a UTF-8 locale both are UTF-8.
+// With a UTF-8 locale installed and in force, the title and the texts are UTF-8.
 TEST_F(ConsoleTest, TitleShowsWholeInAUtf8Locale) {
   const std::string saved = std::setlocale(LC_CTYPE, nullptr);
   if (!std::setlocale(LC_CTYPE, "C.UTF-8"))
@@ -212,6 +213,40 @@ TEST_F(ConsoleTest, TitleShowsWholeInAUtf8Locale) {
   std::setlocale(LC_CTYPE, saved.c_str());
   EXPECT_EQ(SString("Caf\xc3\xa9 Setup"), getTitle());
   EXPECT_EQ("Caf\xc3\xa9 Setup\n\nCaf\xc3\xa9 Setup wird initialisiert...\n", output());
+}
+
+// The status lines join the title to a catalogue text, so the title takes the text's
+// encoding: UTF-8 also where the UTF-8 locale named is not installed, ASCII alone where the
+// texts go out in a code page.
+TEST_F(ConsoleTest, TitleTakesTheEncodingOfTheTexts) {
+  struct Case {
+    const char *lcAll; // null: unset
+    const char *lang;
+    const char *title;
+    const char *expected;
+  };
+  const Case cases[] = {
+      {nullptr, "de_DE.UTF-8", "Caf\\u00e9 \\u65E5\\u672C Setup",
+       "Caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac Setup"},
+      {nullptr, "de_DE.UTF-8", "A\\uD800B", "A"}, // a lone surrogate is no character
+      {"C", "de_DE.UTF-8", "Caf\\u00e9 Setup", "Caf"},
+      {nullptr, "de_DE", "Caf\\u00e9 Setup", "Caf"},
+      {nullptr, "de_DE.ISO-8859-1", "Caf\\u00e9 Setup", "Caf"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string("LC_ALL=") + (c.lcAll ? c.lcAll : "(unset)") + " LANG=" + c.lang +
+                 " " + c.title);
+    if (c.lcAll)
+      ::setenv("LC_ALL", c.lcAll, 1);
+    else
+      ::unsetenv("LC_ALL");
+    ::setenv("LANG", c.lang, 1);
+    setTitle(c.title);
+    EXPECT_EQ(SString(c.expected), getTitle());
+    EXPECT_EQ(std::string(c.expected) + "\n", output());
+  }
+  showStatus(3);
+  EXPECT_EQ("\nCaf wird ausgef\x81hrt...\n", output()); // CP850, both parts
 }
 
 TEST_F(ConsoleTest, TitleIsStoredButNotShownWhenSilent) {

@@ -5,9 +5,12 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <iconv.h>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -59,6 +62,13 @@ private:
   VariableGuard lcAll_;
   VariableGuard lcCtype_;
   LangGuard lang_;
+};
+
+struct ConverterCloser {
+  void operator()(iconv_t converter) const {
+    if (converter != reinterpret_cast<iconv_t>(-1))
+      iconv_close(converter);
+  }
 };
 
 std::size_t countOf(std::string_view text, std::string_view part) {
@@ -155,8 +165,9 @@ TEST(MessageCatalog, EveryLanguageKeepsWhatTheLauncherReliesOn) {
         ASSERT_FALSE(text.empty());
         EXPECT_EQ(countOf(original, argument), countOf(text, argument));
         EXPECT_EQ(std::string::npos, text.find('%'));
-        EXPECT_EQ(original.front() == ' ', text.front() == ' ');
-        EXPECT_EQ(original.back() == ' ', text.back() == ' ');
+        EXPECT_EQ(original.find_first_not_of(' '), text.find_first_not_of(' '));
+        EXPECT_EQ(original.size() - 1 - original.find_last_not_of(' '),
+                  text.size() - 1 - text.find_last_not_of(' '));
         EXPECT_EQ(countOf(original, "\\n"), countOf(text, "\\n"));
       }
       EXPECT_EQ(code, getMessage(0).str());
@@ -165,6 +176,61 @@ TEST(MessageCatalog, EveryLanguageKeepsWhatTheLauncherReliesOn) {
       EXPECT_EQ(!translatesEntry13, getMessage(13) == SString("LauncherMain"));
       // A language wired to the English table would pass everything above.
       EXPECT_NE(english[MSG_NO_JVM_FOUND], getMessage(MSG_NO_JVM_FOUND).str());
+    }
+  }
+}
+
+// Each language's second form is its UTF-8 text in the code page that its terminals had,
+// converted whole: a file naming another code page, or a character lost on the way, shows.
+// Only Romanian's s and t with a comma below turn into their cedilla forms on the way.
+TEST(MessageCatalog, CodePageFormsAreTheUtf8TextsConverted) {
+  struct Language {
+    const char *code;
+    const char *codePage;
+  };
+  const Language languages[] = {
+      {"en", "ASCII"},      {"bg", "CP866"},        {"cs", "ISO-8859-2"},   {"da", "CP850"},
+      {"de", "CP850"},      {"el", "ISO-8859-7"},   {"es", "CP850"},        {"fi", "CP850"},
+      {"fr", "CP850"},      {"hr", "WINDOWS-1250"}, {"hu", "ISO-8859-2"},   {"it", "CP850"},
+      {"ja", "EUC-JP"},     {"ko", "EUC-KR"},       {"nl", "ASCII"},        {"no", "CP850"},
+      {"pl", "ISO-8859-2"}, {"pt", "CP850"},        {"pt_BR", "CP850"},     {"ro", "ISO-8859-2"},
+      {"ru", "ISO-8859-5"}, {"sk", "WINDOWS-1250"}, {"sl", "WINDOWS-1250"}, {"sv", "CP850"},
+      {"tr", "CP857"},      {"zh", "GB2312"},       {"zh_TW", "BIG5"},
+  };
+  static_assert(std::size(languages) == kLanguageCount);
+  for (int language = 0; language < kLanguageCount; ++language) {
+    const std::string code = languages[language].code;
+    const char *codePage = languages[language].codePage;
+    SCOPED_TRACE(code + " in " + codePage);
+    ASSERT_STREQ(code.c_str(), getLanguageCode(language));
+    const std::unique_ptr<void, ConverterCloser> converter(iconv_open(codePage, "UTF-8"));
+    ASSERT_NE(reinterpret_cast<iconv_t>(-1), converter.get());
+    for (int id = 0; id <= kLastMessageId; ++id) {
+      SCOPED_TRACE(id);
+      std::string utf8;
+      std::string inCodePage;
+      {
+        EncodingGuard encoding("C.UTF-8", nullptr, code.c_str());
+        utf8 = getMessage(id).str();
+      }
+      {
+        EncodingGuard encoding("C", nullptr, code.c_str());
+        inCodePage = getMessage(id).str();
+      }
+      if (code == "ro")
+        for (const auto &[comma, cedilla] :
+             {std::pair{"\xc8\x98", "\xc5\x9e"}, std::pair{"\xc8\x99", "\xc5\x9f"},
+              std::pair{"\xc8\x9a", "\xc5\xa2"}, std::pair{"\xc8\x9b", "\xc5\xa3"}})
+          for (std::size_t pos = utf8.find(comma); pos != std::string::npos; pos = utf8.find(comma))
+            utf8.replace(pos, 2, cedilla);
+      std::string converted(utf8.size() * 4, '\0');
+      char *in = utf8.data();
+      std::size_t inLeft = utf8.size();
+      char *out = converted.data();
+      std::size_t outLeft = converted.size();
+      ASSERT_NE(static_cast<std::size_t>(-1), iconv(converter.get(), &in, &inLeft, &out, &outLeft));
+      converted.resize(converted.size() - outLeft);
+      EXPECT_EQ(converted, inCodePage);
     }
   }
 }

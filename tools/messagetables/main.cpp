@@ -193,8 +193,39 @@ private:
   iconv_t handle_;
 };
 
+// Romanian writes s and t with a comma below; the older code pages have these letters with
+// a cedilla only, and Romanian was written with those there. These are the only characters
+// that the code-page form may change, and only in a code page that lacks the comma form.
+struct CodePageSpelling {
+  std::string_view letter;
+  std::string_view inOlderCodePages;
+};
+constexpr CodePageSpelling kCodePageSpellings[] = {
+    {"\xc8\x98", "\xc5\x9e"}, // U+0218 as U+015E
+    {"\xc8\x99", "\xc5\x9f"}, // U+0219 as U+015F
+    {"\xc8\x9a", "\xc5\xa2"}, // U+021A as U+0162
+    {"\xc8\x9b", "\xc5\xa3"}, // U+021B as U+0163
+};
+
+// The text with each of those letters in its older form where the code page lacks it.
+std::string spelledForCodePage(const std::string &text, Converter &forth) {
+  std::string spelled = text;
+  for (const CodePageSpelling &spelling : kCodePageSpellings) {
+    std::string converted;
+    std::size_t failedAt = 0;
+    if (spelled.find(spelling.letter) == std::string::npos ||
+        forth.convert(std::string(spelling.letter), converted, failedAt))
+      continue;
+    for (std::size_t pos = spelled.find(spelling.letter); pos != std::string::npos;
+         pos = spelled.find(spelling.letter, pos + spelling.inOlderCodePages.size()))
+      spelled.replace(pos, spelling.letter.size(), spelling.inOlderCodePages);
+  }
+  return spelled;
+}
+
 // The texts of a file in its code page. A text that does not convert, or does not come
-// back unchanged, stops the build: nothing may be dropped or replaced on the way.
+// back unchanged, stops the build: nothing may be dropped or replaced on the way, beyond
+// the spellings above.
 std::vector<std::string> toCodePage(const MessageFile &file) {
   Converter forth(file.codePage, "UTF-8");
   Converter back("UTF-8", file.codePage);
@@ -203,7 +234,7 @@ std::vector<std::string> toCodePage(const MessageFile &file) {
                      file.codePage + "\""};
   std::vector<std::string> result;
   for (std::size_t id = 0; id < file.texts.size(); ++id) {
-    const std::string &text = file.texts[id];
+    const std::string text = spelledForCodePage(file.texts[id], forth);
     const std::string where = location(file.path, file.lines[id]);
     std::string converted;
     std::string restored;

@@ -7,9 +7,8 @@
 
 #include <cctype>
 #include <chrono>
-#include <climits>
+#include <cstdint>
 #include <cstring>
-#include <cwchar>
 
 namespace {
 
@@ -153,16 +152,32 @@ SString readWord() {
 }
 
 SString toMultibyte(const std::wstring &wide) {
+  // Encoded here rather than by the locale's converter: for most codesets that converter is
+  // a module of the C library, which the static launcher must not load.
+  const std::uint32_t last = isOutputUtf8() ? 0x10FFFF : 0x7F;
   SString result;
-  std::mbstate_t shift{};
-  char bytes[MB_LEN_MAX];
-  for (wchar_t c : wide) {
-    if (c == L'\0')
+  for (const wchar_t c : wide) {
+    const auto code = static_cast<std::uint32_t>(c);
+    if (code == 0 || code > last || (code >= 0xD800 && code <= 0xDFFF))
       break;
-    const std::size_t n = std::wcrtomb(bytes, c, &shift);
-    if (n == static_cast<std::size_t>(-1))
-      break;
-    result.append(std::string_view(bytes, n));
+    if (code < 0x80) {
+      result.append(static_cast<char>(code));
+      continue;
+    }
+    char bytes[4];
+    std::size_t length = 0;
+    if (code < 0x800) {
+      bytes[length++] = static_cast<char>(0xC0 | (code >> 6));
+    } else if (code < 0x10000) {
+      bytes[length++] = static_cast<char>(0xE0 | (code >> 12));
+      bytes[length++] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    } else {
+      bytes[length++] = static_cast<char>(0xF0 | (code >> 18));
+      bytes[length++] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+      bytes[length++] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    }
+    bytes[length++] = static_cast<char>(0x80 | (code & 0x3F));
+    result.append(std::string_view(bytes, length));
   }
   return result;
 }

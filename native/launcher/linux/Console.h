@@ -44,12 +44,13 @@ void printResultLine(const SString &text);
 // One white-space delimited word from standard input, read whole; empty at end of input.
 SString readWord();
 
-// Stores the title (\uXXXX escapes decoded, then converted to the locale's multibyte form,
-// ending before the first character that does not convert) and shows it unless silent.
+// Stores the title (\uXXXX escapes decoded, then converted as toMultibyte does) and shows it
+// unless silent.
 void setTitle(const SString &text);
 const SString &getTitle();
-// The wide text converted to the current locale's multibyte encoding, up to the first
-// character that the encoding cannot represent.
+// The wide text in the encoding that the catalogue's texts go out in, since the status
+// lines join the two: UTF-8 when they are UTF-8, else ASCII alone, as in the C locale. It
+// ends before the first character that the encoding cannot hold.
 SString toMultibyte(const std::wstring &wide);
 
 // Unless silent: status line kind 0..4 (an empty line first); other kinds write nothing.

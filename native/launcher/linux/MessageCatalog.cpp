@@ -82,20 +82,6 @@ const char *characterLocaleVariable() {
   return nullptr;
 }
 
-// Whether the texts go out in UTF-8 rather than in the language's code page: when the
-// locale in force is UTF-8, or when it is still the C locale although the environment
-// names a UTF-8 one, which happens where that locale is not installed (minimal systems
-// often lack it, but their terminals are UTF-8 all the same).
-bool outputIsUtf8() {
-  if (isUtf8Codeset(nl_langinfo(CODESET)))
-    return true;
-  const char *current = std::setlocale(LC_CTYPE, nullptr);
-  if (!current || (std::strcmp(current, "C") != 0 && std::strcmp(current, "POSIX") != 0))
-    return false;
-  const char *wanted = characterLocaleVariable();
-  return wanted && isUtf8Codeset(codesetOfLocaleName(wanted));
-}
-
 // Fills the text's "%s" with the argument and turns "%%" into "%". The argument is copied
 // as it stands, so user text is never read as a format and nothing is cut.
 SString formatText(std::string_view format, const char *argument) {
@@ -136,6 +122,18 @@ int getLanguageIndex() {
   return 0;
 }
 
+// The C locale in spite of a UTF-8 name happens where that locale is not installed: minimal
+// systems often lack it, but their terminals are UTF-8 all the same.
+bool isOutputUtf8() {
+  if (isUtf8Codeset(nl_langinfo(CODESET)))
+    return true;
+  const char *current = std::setlocale(LC_CTYPE, nullptr);
+  if (!current || (std::strcmp(current, "C") != 0 && std::strcmp(current, "POSIX") != 0))
+    return false;
+  const char *wanted = characterLocaleVariable();
+  return wanted && isUtf8Codeset(codesetOfLocaleName(wanted));
+}
+
 const char *getLanguageCode(int index) {
   if (index < 0 || index >= kLanguageCount)
     return nullptr;
@@ -150,7 +148,7 @@ SString getMessage(int id, const char *argument) {
     return text;
   }
   const MessageTexts &language = *kLanguages[static_cast<std::size_t>(getLanguageIndex())].texts;
-  const MessageTable &texts = outputIsUtf8() ? language.utf8 : language.codePage;
+  const MessageTable &texts = isOutputUtf8() ? language.utf8 : language.codePage;
   return formatText(texts[static_cast<std::size_t>(id)], argument);
 }
 

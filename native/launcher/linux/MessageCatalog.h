@@ -49,6 +49,9 @@ enum ErrorCode : int {
 
 // The language table to use now, 0..26 (0 is English), from LANG.
 int getLanguageIndex();
+// Whether the texts go out in UTF-8 rather than in their language's code page: the locale
+// in force is UTF-8, or it is the C locale although the environment names a UTF-8 one.
+bool isOutputUtf8();
 // The language code of a table ("en", "bg", ..., "zh_TW"); null outside 0..26.
 const char *getLanguageCode(int index);
 // Message id formatted with its one argument filling "%s" (null: no argument). An id
