@@ -214,6 +214,14 @@ TEST_F(IntegrityTest, CheckAndVerifyReportEveryDamagedPart) {
   // The bare stub has nothing to check.
   EXPECT_EQ(run(std::string(QG_BIN_DIR) + "/qglaunch", {"-qg:check"}).status, 2);
 
+  // An input file after -qg:check still runs the payload's script.
+  writeFile(temp_.file("run.tag"), "ACTION: RUN_INSTRUCTIONS\n");
+  FakeJava java(temp_.file("jdk"));
+  java.setProperty("qg.fake.version", "17");
+  const ProcessResult checkedThenRun =
+      run(launcher, {"-qg:check", "-qg:javahome", java.home(), "-qg:in", temp_.file("run.tag")});
+  EXPECT_EQ(checkedThenRun.status, 0) << checkedThenRun.out;
+  EXPECT_TRUE(std::filesystem::exists(temp_.file("installer.ran")));
 }
 
 // Without the record nothing is checked: a damaged installer runs as it did before.
