@@ -133,8 +133,12 @@ void Launcher::processOption(const StringDeque &arguments, int &index, OptionSta
       processInputFile(takeValue(), state);
     }
   } else if (option == "-qg:check") {
-    // Like -qg:version: no default run, and the options after it still count.
-    const LauncherFile::IntegrityReport report = launcherFile_.checkIntegrity();
+    // Like -qg:version: no default run, and the options after it still count. The check
+    // reads the file on its own, so that an input file after it still has the run's index
+    // read with its tag files.
+    LauncherFile checked;
+    checked.setLauncherPath(launcherFile_.getLauncherPath());
+    const LauncherFile::IntegrityReport report = checked.checkIntegrity();
     for (const SString &line : report.lines)
       printErrorUnlessSilent(line);
     state.result = report.status;

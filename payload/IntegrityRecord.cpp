@@ -7,6 +7,10 @@
 #define XXH_INLINE_ALL
 #include <xxhash.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <unistd.h>
+
 namespace {
 constexpr std::string_view kMagic = "QGIR";
 constexpr unsigned char kVersion = 1;
@@ -32,7 +36,53 @@ Digest read(std::string_view bytes) {
   return digest;
 }
 
+// True when header, kHeaderSize bytes, starts a record of count entry digests.
+bool isHeaderFor(std::string_view header, std::uint64_t count) {
+  return header.substr(0, kMagic.size()) == kMagic &&
+         static_cast<unsigned char>(header[kMagic.size()]) == kVersion &&
+         launcherformat::decodeBigEndian(header.substr(kHeaderSize - 4, 4)) == count;
+}
+
+bool readWhole(int fd, char *buffer, std::size_t size, std::uint64_t offset) {
+  for (std::size_t done = 0; done < size;) {
+    const ssize_t got = ::pread(fd, buffer + done, size - done, static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got <= 0)
+      return false;
+    done += static_cast<std::size_t>(got);
+  }
+  return true;
+}
 } // namespace
+
+std::uint64_t IntegrityRecord::sizeFor(std::uint64_t count) {
+  return kHeaderSize + count * 16;
+}
+
+std::optional<IntegrityRecord::Header> IntegrityRecord::findHeader(int fd, std::uint64_t lowest,
+                                                                   std::uint64_t end) {
+  // Candidate k, a record of k digests, starts at end - sizeFor(k); the candidates lie 16
+  // bytes apart, so one block read holds the headers of many.
+  constexpr std::uint64_t kCandidatesPerBlock = 4096;
+  std::string block;
+  for (std::uint64_t k = 0; end >= lowest && end - lowest >= sizeFor(k); k += kCandidatesPerBlock) {
+    const std::uint64_t highest = end - sizeFor(k);
+    const std::uint64_t candidates = std::min(kCandidatesPerBlock, (highest - lowest) / 16 + 1);
+    const std::uint64_t low = highest - (candidates - 1) * 16;
+    block.resize(static_cast<std::size_t>(highest + kHeaderSize - low));
+    if (!readWhole(fd, block.data(), block.size(), low))
+      return std::nullopt;
+    for (std::uint64_t j = 0; j < candidates; ++j) {
+      const std::uint64_t start = highest - j * 16;
+      const std::string_view header =
+          std::string_view(block).substr(static_cast<std::size_t>(start - low), kHeaderSize);
+      if (isHeaderFor(header, k + j))
+        return Header{start, read(header.substr(kMagic.size() + 1))};
+    }
+  }
+  return std::nullopt;
+}
 
 std::string IntegrityRecord::encode() const {
   std::string out(kMagic);
@@ -51,7 +101,7 @@ std::optional<IntegrityRecord> IntegrityRecord::decode(std::string_view bytes) {
   IntegrityRecord record;
   record.indexDigest = read(bytes.substr(kMagic.size() + 1));
   const std::uint32_t count = launcherformat::decodeBigEndian(bytes.substr(kHeaderSize - 4, 4));
-  if (bytes.size() - kHeaderSize != std::uint64_t{count} * 16)
+  if (bytes.size() != sizeFor(count))
     return std::nullopt;
   for (std::uint32_t i = 0; i < count; ++i)
     record.entryDigests.push_back(read(bytes.substr(kHeaderSize + std::size_t{i} * 16)));

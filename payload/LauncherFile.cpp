@@ -111,26 +111,46 @@ void LauncherFile::readEntries(std::FILE *stream) {
 }
 
 void LauncherFile::readIntegrityRecord(std::FILE *stream) {
-  // The record fills the gap between the index and the launcher type byte exactly.
   const long end = std::ftell(stream);
-  if (end < 0)
+  if (end < 0 || fileSize_ < launcherformat::kTypeByteFromEnd)
     return;
   indexEnd_ = static_cast<std::uint64_t>(end);
+  // A launcher packed without the record has nothing in the gap: nothing to look for.
   const std::uint64_t gapEnd = fileSize_ - launcherformat::kTypeByteFromEnd;
-  if (fileSize_ < launcherformat::kTypeByteFromEnd || gapEnd <= indexEnd_ ||
-      gapEnd - indexEnd_ > std::uint64_t{16} * static_cast<std::uint64_t>(entries_.count()) + 64)
+  if (gapEnd == indexEnd_)
     return;
-  std::string bytes(static_cast<std::size_t>(gapEnd - indexEnd_), '\0');
-  if (std::fread(bytes.data(), 1, bytes.size(), stream) != bytes.size())
+  // An intact record fills the gap exactly.
+  if (gapEnd > indexEnd_ &&
+      gapEnd - indexEnd_ ==
+          IntegrityRecord::sizeFor(static_cast<std::uint64_t>(entries_.count()))) {
+    std::string bytes(static_cast<std::size_t>(gapEnd - indexEnd_), '\0');
+    if (std::fread(bytes.data(), 1, bytes.size(), stream) == bytes.size())
+      integrity_ = IntegrityRecord::decode(bytes);
+    if (integrity_) {
+      recordStart_ = indexEnd_;
+      return;
+    }
+  }
+  // A damaged count or name length ends the index elsewhere than it was written, while the
+  // record still ends at the type byte. Its index digest is all that is needed then: the
+  // index does not match, and entries read from it cannot be paired with their digests.
+  const UniqueFd fd(
+      retryOnEintr([&] { return ::open(launcherPath_.cStr(), O_RDONLY | O_CLOEXEC); }));
+  if (!fd)
     return;
-  integrity_ = IntegrityRecord::decode(bytes);
-  if (integrity_ && integrity_->entryDigests.size() != static_cast<std::size_t>(entries_.count()))
-    integrity_.reset();
+  const std::optional<IntegrityRecord::Header> header =
+      IntegrityRecord::findHeader(fd.get(), indexOffset_ + 4, gapEnd);
+  if (!header)
+    return;
+  integrity_ = IntegrityRecord{header->indexDigest, {}};
+  recordStart_ = header->start;
 }
 
 bool LauncherFile::isIndexIntact() const {
   if (!integrity_)
     return true;
+  if (recordStart_ != indexEnd_)
+    return false;
   const UniqueFd fd(
       retryOnEintr([&] { return ::open(launcherPath_.cStr(), O_RDONLY | O_CLOEXEC); }));
   const std::optional<Digest> digest =
@@ -141,11 +161,14 @@ bool LauncherFile::isIndexIntact() const {
 bool LauncherFile::isEntryIntact(const FileIndexEntry &entry) const {
   if (!integrity_)
     return true;
+  const auto position = static_cast<std::size_t>(entry.getPosition());
+  if (position >= integrity_->entryDigests.size())
+    return false;
   const UniqueFd fd(
       retryOnEintr([&] { return ::open(launcherPath_.cStr(), O_RDONLY | O_CLOEXEC); }));
   const std::optional<Digest> digest =
       fd ? digestOf(fd.get(), entry.getOffset(), entry.getLength()) : std::nullopt;
-  return digest == integrity_->entryDigests[static_cast<std::size_t>(entry.getPosition())];
+  return digest == integrity_->entryDigests[position];
 }
 
 SString LauncherFile::extractCheckedEntry(const FileIndexEntry &entry,
@@ -160,7 +183,8 @@ SString LauncherFile::extractCheckedEntry(const FileIndexEntry &entry,
     if (fd)
       digest = digestOf(fd.get(), 0, entry.getLength());
   }
-  if (digest != integrity_->entryDigests[static_cast<std::size_t>(entry.getPosition())]) {
+  const auto position = static_cast<std::size_t>(entry.getPosition());
+  if (position >= integrity_->entryDigests.size() || digest != integrity_->entryDigests[position]) {
     ::unlink(path.cStr());
     throw entryDamaged(entry);
   }
@@ -172,8 +196,12 @@ LauncherFile::IntegrityReport LauncherFile::checkIntegrity() {
   try {
     readIndex(/*parseTagEntries=*/false);
   } catch (const LauncherException &e) {
-    report.status = 1;
-    report.lines.add(payloadtext::kCheckUnreadableIndex + e.getMessage());
+    // Before the identification value is read the file is no launcher to speak of; after
+    // it, an index that cannot be read is a damaged one.
+    report.status = hasIndex_ ? 1 : 2;
+    report.lines.add(
+        (hasIndex_ ? payloadtext::kCheckUnreadableIndex : payloadtext::kCheckNotLauncher) +
+        e.getMessage());
     return report;
   }
   if (!hasIndex_ || !integrity_) {
@@ -184,7 +212,9 @@ LauncherFile::IntegrityReport LauncherFile::checkIntegrity() {
   if (!isIndexIntact())
     report.lines.add(payloadtext::kCheckDamagedIndex);
   for (const FileIndexEntry &entry : entries_) {
-    if (isEntryIntact(entry))
+    // An index read out of step with its record has no digests to pair with its entries;
+    // the damaged index says it all.
+    if (integrity_->entryDigests.empty() || isEntryIntact(entry))
       continue;
     report.lines.add(payloadtext::kCheckDamagedEntry + formatLong(entry.getPosition()) +
                      payloadtext::kCheckType + formatLong(entry.getType()) + " (" +

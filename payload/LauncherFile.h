@@ -118,6 +118,8 @@ private:
   std::uint64_t fileSize_ = 0;
   std::uint64_t indexOffset_ = 0;
   std::uint64_t indexEnd_ = 0;
+  // Where the record was found; right after the index unless the index is damaged.
+  std::uint64_t recordStart_ = 0;
   std::optional<IntegrityRecord> integrity_;
 };
 

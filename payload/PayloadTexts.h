@@ -40,6 +40,7 @@ inline constexpr const char *kEntryDamaged = "The launcher file is damaged: the 
 inline constexpr const char *kEntryDamagedSuffix = " does not match its checksum.";
 // The check of every digest (-qg:check, qgpack verify).
 inline constexpr const char *kCheckNoIndex = "not a launcher file: it carries no file index";
+inline constexpr const char *kCheckNotLauncher = "not a launcher file: ";
 inline constexpr const char *kCheckNoRecord = "no integrity record";
 inline constexpr const char *kCheckUnreadableIndex = "damaged: the file index cannot be read: ";
 inline constexpr const char *kCheckDamagedIndex = "damaged: the file index";

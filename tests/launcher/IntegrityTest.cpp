@@ -2,6 +2,7 @@
 // longer match their digests before it uses them, and -qg:check and qgpack verify report
 // every damaged part. A launcher without the record runs as it always did.
 #include "payload/LauncherFile.h"
+#include "payload/LauncherFileFormat.h"
 #include "tests/launcher/LauncherProcessFixture.h"
 #include "tests/support/FakeJava.h"
 
@@ -132,16 +133,28 @@ TEST_F(IntegrityTest, ARunStopsAtTheFirstDamagedFileItWouldUse) {
   EXPECT_EQ(run(damagedCopy(launcher, archive.getOffset() + 1), arguments).status, 0);
   EXPECT_TRUE(std::filesystem::exists(temp_.file("second.ran")));
 
-  // A changed name in the index is caught before any entry is used.
+  // A damaged index is caught before any entry is used: also when the damage moves its end
+  // (its count, the last name's length), so that the record is no longer right after it.
   const std::string bytes = readFile(launcher);
   const std::size_t name = bytes.rfind("installer.sh");
+  const std::size_t lastName = bytes.rfind("app.jar");
   ASSERT_NE(name, std::string::npos);
-  const ProcessResult index = run(damagedCopy(launcher, name), arguments);
-  EXPECT_EQ(index.status, 255);
-  EXPECT_NE(index.out.find("The launcher file is damaged: its file index does not match its "
-                           "checksum.\n"),
-            std::string::npos)
-      << index.out;
+  ASSERT_NE(lastName, std::string::npos);
+  // The trailer: the index offset, then the identification value.
+  const std::uint32_t indexOffset =
+      launcherformat::decodeBigEndian(std::string_view(bytes).substr(bytes.size() - 8, 4));
+  for (const std::size_t offset : {name, std::size_t{indexOffset}, lastName - 2}) {
+    SCOPED_TRACE(offset);
+    removeMarks();
+    const ProcessResult index = run(damagedCopy(launcher, offset), arguments);
+    EXPECT_EQ(index.status, 255);
+    EXPECT_NE(index.out.find("The launcher file is damaged: its file index does not match its "
+                             "checksum.\n"),
+              std::string::npos)
+        << index.out;
+    EXPECT_FALSE(std::filesystem::exists(temp_.file("installer.ran")));
+    EXPECT_FALSE(anyTemporaryLeft());
+  }
 }
 
 // -qg:check and qgpack verify agree: 0 intact, 1 damaged (one line per part), 2 without a
@@ -183,11 +196,32 @@ TEST_F(IntegrityTest, CheckAndVerifyReportEveryDamagedPart) {
     EXPECT_NE(checked.out.find("2.51\n"), std::string::npos) << checked.out;
     EXPECT_FALSE(std::filesystem::exists(temp_.file("installer.ran")));
   }
-  const ProcessResult text = qgpack({"verify", temp_.file("text.txt")});
-  EXPECT_EQ(text.status, 2);
-  EXPECT_EQ(text.out, "not a launcher file: it carries no file index\n");
+  // Whatever is no launcher is not damaged either.
+  writeFile(temp_.file("short"), "abc");
+  const struct {
+    std::string path;
+    std::string out;
+  } others[] = {
+      {temp_.file("text.txt"), "not a launcher file: it carries no file index\n"},
+      {temp_.file("short"), "not a launcher file: Invalid launcher format.\n"},
+      {temp_.file("missing"), "not a launcher file: Cannot open launcher file.\n"},
+  };
+  for (const auto &other : others) {
+    const ProcessResult text = qgpack({"verify", other.path});
+    EXPECT_EQ(text.status, 2);
+    EXPECT_EQ(text.out, other.out);
+  }
   // The bare stub has nothing to check.
   EXPECT_EQ(run(std::string(QG_BIN_DIR) + "/qglaunch", {"-qg:check"}).status, 2);
+
+  // An input file after -qg:check still runs the payload's script.
+  writeFile(temp_.file("run.tag"), "ACTION: RUN_INSTRUCTIONS\n");
+  FakeJava java(temp_.file("jdk"));
+  java.setProperty("qg.fake.version", "17");
+  const ProcessResult checkedThenRun =
+      run(launcher, {"-qg:check", "-qg:javahome", java.home(), "-qg:in", temp_.file("run.tag")});
+  EXPECT_EQ(checkedThenRun.status, 0) << checkedThenRun.out;
+  EXPECT_TRUE(std::filesystem::exists(temp_.file("installer.ran")));
 }
 
 // Without the record nothing is checked: a damaged installer runs as it did before.
