@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <sys/resource.h>
@@ -437,9 +438,10 @@ TEST_F(LauncherFileTest, ExtractionShowsOneProgressStepPerBlockWhateverTheRanges
       stepProgress(1);
     return textOf(reference.get());
   };
-  // Extracts the only entry of the launcher file at path on a fresh console; its text and
-  // the error text, if any.
-  const auto extract = [&](const std::string &path, std::string *extracted) {
+  // Extracts the only entry of the launcher file at path into directory on a fresh console;
+  // what the console showed and the error text, if any.
+  const auto extract = [&](const std::string &path, const std::string &directory,
+                           std::string *extracted) {
     LauncherFile file;
     file.setLauncherPath(SString(path));
     file.readIndex(false);
@@ -447,7 +449,7 @@ TEST_F(LauncherFileTest, ExtractionShowsOneProgressStepPerBlockWhateverTheRanges
     resetConsoleForTesting(shown.get(), stdin);
     std::string message;
     try {
-      const SString out = file.extractEntry(*file.getEntry(0), SString(dir.file("out")));
+      const SString out = file.extractEntry(*file.getEntry(0), SString(directory));
       if (extracted)
         *extracted = readFile(out.str());
     } catch (const LauncherException &e) {
@@ -470,14 +472,15 @@ TEST_F(LauncherFileTest, ExtractionShowsOneProgressStepPerBlockWhateverTheRanges
                                    .add(FILE_APPLICATION_ARCHIVE, "app.jar", content)
                                    .write(dir.file("setup.bin"));
       std::string extracted;
-      const auto [shown, message] = extract(path, &extracted);
+      const auto [shown, message] = extract(path, dir.file("out"), &extracted);
       EXPECT_EQ(message, "");
       EXPECT_TRUE(extracted == content);
       EXPECT_EQ(shown, dotsOfBlocks((size + kBlock - 1) / kBlock));
     }
   }
 
-  // A write that fails counts the block it failed in, as the copy of that block did.
+  // A write that fails counts the block it failed in, as the copy of that block did; also
+  // where the kernel cannot copy between the file systems and the bytes go through memory.
   struct Failure {
     rlim_t limit;
     std::size_t blocks;
@@ -486,15 +489,28 @@ TEST_F(LauncherFileTest, ExtractionShowsOneProgressStepPerBlockWhateverTheRanges
   const std::string path = LauncherFileBuilder()
                                .add(FILE_APPLICATION_ARCHIVE, "app.jar", randomBytes(4 * kBlock, 3))
                                .write(dir.file("setup.bin"));
-  for (const Failure &failure : failures) {
-    SCOPED_TRACE("limit " + std::to_string(failure.limit));
-    std::pair<std::string, std::string> result;
-    {
-      FileSizeLimit limit(failure.limit);
-      result = extract(path, nullptr);
+  ::mkdir(dir.file("failed").c_str(), 0755);
+  std::vector<std::string> directories = {dir.file("failed")};
+  struct stat here {
+  }, memory{};
+  std::optional<TempDir> inMemory;
+  if (::stat(dir.path().c_str(), &here) == 0 && ::stat("/dev/shm", &memory) == 0 &&
+      here.st_dev != memory.st_dev) {
+    inMemory.emplace(TempDir::in("/dev/shm"));
+    directories.push_back(inMemory->path());
+  }
+  for (const std::string &directory : directories) {
+    for (const Failure &failure : failures) {
+      SCOPED_TRACE(directory + ", limit " + std::to_string(failure.limit));
+      std::pair<std::string, std::string> result;
+      {
+        FileSizeLimit limit(failure.limit);
+        result = extract(path, directory, nullptr);
+      }
+      EXPECT_EQ(result.second, "Error writing file = 27" + kNoSpaceText);
+      EXPECT_EQ(result.first, dotsOfBlocks(failure.blocks));
+      EXPECT_TRUE(directoryNames(directory).empty());
     }
-    EXPECT_EQ(result.second, "Error writing file = 27" + kNoSpaceText);
-    EXPECT_EQ(result.first, dotsOfBlocks(failure.blocks));
   }
   resetConsoleForTesting(console.get(), stdin);
 }
