@@ -143,6 +143,31 @@ TEST_F(SignalsTest, AnExtractionIsStoppedWithoutAHalfWrittenFile) {
   EXPECT_FALSE(std::filesystem::exists(out + "/input.tag"));
 }
 
+// A program the wizard left behind in its group, still writing to the captured output after
+// the wizard's shell has ended, gets the signal too; the launcher does not wait for it.
+TEST_F(SignalsTest, WhatTheWizardLeftRunningGetsTheSignalToo) {
+  const std::string launcher =
+      packWizardLauncher("  LAUNCH \"" + temp_.file("java.jvm") + "\" 0\n",
+                         "(while :; do echo tick; sleep 0.1; done) &\necho $! > " +
+                             temp_.file("ticker") + "\ntouch " + temp_.file("ready") + "\n");
+  RunningProcess running = startProcess(launcher, {}, options());
+  ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(temp_.file("ready")); }));
+  const pid_t ticker = std::stoi(readFile(temp_.file("ticker")));
+  running.signal(SIGTERM);
+  // Gone, or a zombie that nobody has reaped yet.
+  const auto ended = [&] {
+    const std::string stat = readFile("/proc/" + std::to_string(ticker) + "/stat");
+    const std::size_t close = stat.rfind(')');
+    return close == std::string::npos || stat.compare(close, 3, ") Z") == 0;
+  };
+  const bool tickerEnded = waitUntil(ended);
+  if (!tickerEnded)
+    ::kill(ticker, SIGKILL);
+  EXPECT_TRUE(tickerEnded);
+  EXPECT_EQ(running.wait().status, 143);
+  EXPECT_FALSE(anyTemporaryLeft(temp_.path()));
+}
+
 // With no child running, the script itself is stopped: even one that loops for ever.
 TEST_F(SignalsTest, AScriptThatLoopsForEverIsStoppedAndCleanedUp) {
   const std::string launcher =

@@ -198,7 +198,7 @@ int superviseChild(ChildWatch &child, std::vector<Stream> &streams, const Comman
       fds.push_back({stream.fd ? stream.fd.get() : -1, POLLIN, 0});
     const int childFd = child.fd();
     fds.push_back({childFd, POLLIN, 0});
-    fds.push_back({child.ended() ? -1 : terminationNotifier(), POLLIN, 0});
+    fds.push_back({terminationNotifier(), POLLIN, 0});
     int timeout = -1;
     if (ended)
       timeout = drainLeft();
@@ -230,10 +230,14 @@ int superviseChild(ChildWatch &child, std::vector<Stream> &streams, const Comman
       drainTerminationNotifier();
       checkChild = true;
     }
-    if (const int signalNumber = pendingTerminationSignal(); signalNumber != 0 && !child.ended()) {
+    if (const int signalNumber = pendingTerminationSignal(); signalNumber != 0) {
       if (!forwarded)
         ::kill(-group, signalNumber);
       forwarded = true;
+      // What is left of the group once the command has ended (a program it started in the
+      // background that still writes to the pipes) has had the signal; it is not waited for.
+      if (child.ended())
+        break;
       if (interruptCount() >= 2)
         ::kill(-group, SIGKILL);
     }
