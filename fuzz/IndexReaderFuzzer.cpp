@@ -4,6 +4,7 @@
 #include "base/Handles.h"
 #include "base/LauncherException.h"
 #include "fuzz/FuzzInput.h"
+#include "native/launcher/linux/Console.h"
 #include "payload/LauncherFile.h"
 
 #include <sys/mman.h>
@@ -21,6 +22,12 @@ constexpr std::string_view kStub = "#!/bin/false\n# stand-in for the launcher ex
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   // Titles and texts are handled as a run in a UTF-8 terminal handles them.
   std::setlocale(LC_ALL, "C.UTF-8");
+  // Every title a launch script sets is printed; millions of them would only fill the
+  // fuzzer's log and slow it down.
+  static const UniqueFile console(std::fopen("/dev/null", "w"));
+  if (!console)
+    std::abort();
+  resetConsoleForTesting(console.get(), stdin);
   return 0;
 }
 

@@ -12,6 +12,7 @@
 #include "native/launcher/linux/Console.h"
 #include "native/launcher/linux/FileSystem.h"
 #include "native/launcher/linux/MessageCatalog.h"
+#include "native/launcher/linux/Signals.h"
 #include "payload/TempFiles.h"
 
 #include <cerrno>
@@ -207,6 +208,12 @@ void Launcher::doExecuteLauncher(int position) {
   // not even start keeps them for the rest of the script.
   if (::access(program.cStr(), X_OK) == 0)
     removeTempFiles();
+  // A signal that came while this run was put away still ends it, and the copy goes too,
+  // instead of being lost with the process image.
+  if (pendingTerminationSignal() != 0) {
+    removeTree(directory);
+    throwIfTerminationRequested();
+  }
   // What the new launcher prints must not follow this run's row of dots on the same line.
   endProgressLine();
   replaceProcess(arguments);

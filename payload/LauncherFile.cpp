@@ -20,9 +20,9 @@
 namespace {
 // Extraction makes one progress step per block of this many bytes copied.
 constexpr std::size_t kBytesPerProgressStep = 61439;
-// Bytes handed to the kernel in one copy call: whole pages, so that every call after the
-// first starts on a page boundary of a page-aligned entry, and many of them, since a call
-// per progress step costs more than the copy itself.
+// Bytes handed to the kernel in one copy call, counted from the start of the launcher file:
+// whole pages (of any size up to 16 MiB), and many of them, since a call per progress step
+// costs more than the copy itself, while a termination signal is still seen soon.
 constexpr std::size_t kBytesPerCopy = std::size_t{16} << 20;
 
 // Error texts 15 and 16 around the error number; without a number they meet directly.
@@ -364,29 +364,36 @@ SString LauncherFile::extractEntry(const FileIndexEntry &entry, const SString &d
   createReplacement(out, path);
 
   // The bytes go from file to file inside the kernel, so nothing is buffered here. The
-  // progress still makes one step per block of the copy, for every block boundary passed.
+  // progress still makes one step per block of the copy: one for every block end a range
+  // passed, and one for the last block, whether it is short or a write into it failed.
   RangeCopier copier;
   auto position = static_cast<off_t>(entry.getOffset());
   const off_t end = position + static_cast<off_t>(entry.getLength());
   std::uint64_t copiedBytes = 0;
   std::uint64_t steps = 0;
+  const auto stepUpTo = [&steps](std::uint64_t due) {
+    for (; steps < due; ++steps)
+      stepProgress(1);
+  };
   int error = 0;
   while (position < end) {
     // A large entry takes a while: a termination signal ends the copy (the new file goes).
     throwIfTerminationRequested();
-    const auto n = static_cast<std::size_t>(
-        std::min<off_t>(static_cast<off_t>(kBytesPerCopy), end - position));
-    const ssize_t copied = copier.copyBlock(in.get(), position, out.fd(), n);
+    // Ranges end where the launcher file's ranges of kBytesPerCopy end, so that every call
+    // after the first starts on a page boundary, wherever the entry itself starts.
+    const off_t copyEnd = std::min<off_t>(end, (position / static_cast<off_t>(kBytesPerCopy) + 1) *
+                                                   static_cast<off_t>(kBytesPerCopy));
+    const ssize_t copied = copier.copyBlock(in.get(), position, out.fd(),
+                                            static_cast<std::size_t>(copyEnd - position));
     if (copied < 0)
       error = errno;
     if (copied <= 0)
       break;
     copiedBytes += static_cast<std::uint64_t>(copied);
-    for (const std::uint64_t due =
-             (copiedBytes + kBytesPerProgressStep - 1) / kBytesPerProgressStep;
-         steps < due; ++steps)
-      stepProgress(1);
+    stepUpTo(copiedBytes / kBytesPerProgressStep);
   }
+  if (error != 0 || copiedBytes % kBytesPerProgressStep != 0)
+    stepUpTo(copiedBytes / kBytesPerProgressStep + 1);
   // What follows may take a while (a program started, an input file read) without a line to
   // carry the last dots out.
   flushProgress();

@@ -52,8 +52,22 @@ ssize_t RangeCopier::copyWithBuffer(int in, off_t &inPos, int out, std::size_t n
   const ssize_t got = retryOnEintr([&] { return ::pread(in, buffer_.data(), n, inPos); });
   if (got <= 0)
     return got;
-  if (!writeAll(out, std::string_view(buffer_.data(), static_cast<std::size_t>(got))))
-    return -1;
-  inPos += got;
-  return got;
+  // Like a write, a copy that fails part way reports what it wrote; the next call reports
+  // the error.
+  ssize_t written = 0;
+  while (written < got) {
+    const ssize_t put = retryOnEintr([&] {
+      return ::write(out, buffer_.data() + written, static_cast<std::size_t>(got - written));
+    });
+    if (put <= 0) {
+      if (put == 0)
+        errno = ENOSPC;
+      if (written == 0)
+        return -1;
+      break;
+    }
+    written += put;
+  }
+  inPos += written;
+  return written;
 }

@@ -11,7 +11,8 @@ class RangeCopier {
 public:
   // Copies at most n bytes from in at position inPos (advanced by the bytes copied) to out
   // at out's current file position. Returns the bytes copied, 0 at the end of in, or -1
-  // with errno set. Bytes read are all written unless an error occurs.
+  // with errno set when nothing could be copied. A copy that fails after some bytes were
+  // written returns their count, as a short write does.
   ssize_t copyBlock(int in, off_t &inPos, int out, std::size_t n);
   // Copies everything from inPos to the end of in; 0, or the errno of the failure.
   int copyToEnd(int in, off_t &inPos, int out);

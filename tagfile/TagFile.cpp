@@ -176,14 +176,18 @@ void TagFile::raiseSyntaxError(int line, const char *reason) const {
 }
 
 int TagFile::findIndex(const SString &name) const {
+  const TagFileEntry *entry = findEntry(name);
+  if (!entry)
+    return -1;
   for (int i = 0; i < entries_.count(); ++i)
-    if (entries_.get(i)->getName() == name)
+    if (entries_.get(i) == entry)
       return i;
   return -1;
 }
 
 TagFileEntry *TagFile::findEntry(const SString &name) const {
-  return entries_.get(findIndex(name));
+  const auto found = byName_.find(name.str());
+  return found == byName_.end() ? nullptr : found->second;
 }
 
 SString TagFile::getValue(const SString &name, unsigned index) const {
@@ -212,8 +216,10 @@ const StringDeque *TagFile::findValues(const SString &name) const {
 
 void TagFile::setValue(const SString &name, const SString &value) {
   TagFileEntry *entry = findEntry(name);
-  if (!entry)
+  if (!entry) {
     entry = entries_.add(std::make_unique<TagFileEntry>(name));
+    byName_.emplace(name.str(), entry);
+  }
   entry->getValues().clear();
   entry->getValues().add(value);
 }
@@ -238,7 +244,11 @@ void TagFile::setJVMSettings(const SString &home, const SString &file, bool temp
 }
 
 void TagFile::removeTag(const SString &name) {
-  entries_.removeAt(findIndex(name));
+  const int index = findIndex(name);
+  if (index < 0)
+    return;
+  byName_.erase(name.str());
+  entries_.removeAt(index);
 }
 
 SString TagFile::toText() const {

@@ -6,7 +6,9 @@
 #include "base/SString.h"
 
 #include <cstdio>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 
 class TagFileEntry {
 public:
@@ -87,6 +89,9 @@ private:
   [[noreturn]] void raiseSyntaxError(int line, const char *reason) const;
 
   TagFileEntryPtrDeque entries_;
+  // The entries by name: a file of many tags would otherwise take time growing with the
+  // square of their number to read.
+  std::unordered_map<std::string, TagFileEntry *> byName_;
   int lineNumber_ = 0;
   SString fileName_;
 };

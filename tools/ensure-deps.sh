@@ -16,6 +16,8 @@ need libc6-dev test -f "$(g++ -print-file-name=libc.a 2>/dev/null)"
 need default-jdk-headless command -v javac
 # Tests drive the launcher's prompt in a terminal, as a person would.
 need tmux command -v tmux
+# Checks the dynamically linked launcher for memory errors and leaks.
+need valgrind command -v valgrind
 # The integrity record's digests, compiled into the launcher from the header alone; the
 # cross build links these headers into its own include directory.
 need libxxhash-dev test -f /usr/include/xxhash.h

@@ -10,6 +10,38 @@
 
 namespace {
 
+// An interactive shell in a tmux terminal of its own, for as long as it lives, into which a
+// test types as a person would.
+class Terminal {
+public:
+  Terminal() : session_("qgsignals" + std::to_string(::getpid())) {
+    available_ = runProcess("/bin/sh", {"-c", "command -v tmux"}).status == 0 &&
+                 tmux({"new-session", "-d", "-s", session_, "-x", "150", "-y", "30",
+                       "bash --norc --noprofile"}) == 0;
+  }
+  Terminal(const Terminal &) = delete;
+  Terminal &operator=(const Terminal &) = delete;
+  ~Terminal() {
+    if (available_)
+      tmux({"kill-session", "-t", session_});
+  }
+  bool available() const { return available_; }
+  // Keys as tmux names them: text, "Enter", "C-c", "C-z".
+  void type(const std::string &keys) { tmux({"send-keys", "-t", session_, keys}); }
+  void typeLine(const std::string &line) { tmux({"send-keys", "-t", session_, line, "Enter"}); }
+  std::string screen() const {
+    return runProcess("/usr/bin/env", {"tmux", "capture-pane", "-p", "-t", session_}).out;
+  }
+
+private:
+  int tmux(std::vector<std::string> arguments) const {
+    arguments.insert(arguments.begin(), "tmux");
+    return runProcess("/usr/bin/env", arguments).status;
+  }
+  std::string session_;
+  bool available_ = false;
+};
+
 class SignalsTest : public LauncherProcessTest {
 protected:
   ProcessOptions options() const {
@@ -111,6 +143,31 @@ TEST_F(SignalsTest, AnExtractionIsStoppedWithoutAHalfWrittenFile) {
   EXPECT_FALSE(std::filesystem::exists(out + "/input.tag"));
 }
 
+// A program the wizard left behind in its group, still writing to the captured output after
+// the wizard's shell has ended, gets the signal too; the launcher does not wait for it.
+TEST_F(SignalsTest, WhatTheWizardLeftRunningGetsTheSignalToo) {
+  const std::string launcher =
+      packWizardLauncher("  LAUNCH \"" + temp_.file("java.jvm") + "\" 0\n",
+                         "(while :; do echo tick; sleep 0.1; done) &\necho $! > " +
+                             temp_.file("ticker") + "\ntouch " + temp_.file("ready") + "\n");
+  RunningProcess running = startProcess(launcher, {}, options());
+  ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(temp_.file("ready")); }));
+  const pid_t ticker = std::stoi(readFile(temp_.file("ticker")));
+  running.signal(SIGTERM);
+  // Gone, or a zombie that nobody has reaped yet.
+  const auto ended = [&] {
+    const std::string stat = readFile("/proc/" + std::to_string(ticker) + "/stat");
+    const std::size_t close = stat.rfind(')');
+    return close == std::string::npos || stat.compare(close, 3, ") Z") == 0;
+  };
+  const bool tickerEnded = waitUntil(ended);
+  if (!tickerEnded)
+    ::kill(ticker, SIGKILL);
+  EXPECT_TRUE(tickerEnded);
+  EXPECT_EQ(running.wait().status, 143);
+  EXPECT_FALSE(anyTemporaryLeft(temp_.path()));
+}
+
 // With no child running, the script itself is stopped: even one that loops for ever.
 TEST_F(SignalsTest, AScriptThatLoopsForEverIsStoppedAndCleanedUp) {
   const std::string launcher =
@@ -123,6 +180,64 @@ TEST_F(SignalsTest, AScriptThatLoopsForEverIsStoppedAndCleanedUp) {
   EXPECT_FALSE(anyTemporaryLeft(temp_.path()));
   EXPECT_NE(readFile(temp_.file("run.log")).find("WARNING: The launcher was ended by signal 1.\n"),
             std::string::npos);
+}
+
+// A shell that started the launcher with hangups ignored (nohup) meant them for others: the
+// launcher and its wizard go on.
+TEST_F(SignalsTest, AHangupIgnoredByWhoeverStartedTheLauncherStaysIgnored) {
+  const std::string launcher = packWizardLauncher(
+      "  LAUNCH \"" + temp_.file("java.jvm") + "\" 0\n",
+      "touch " + temp_.file("ready") + "\nsleep 0.5\necho done > " + temp_.file("done") + "\n");
+  RunningProcess running =
+      startProcess("/bin/sh", {"-c", "trap '' HUP; exec \"$0\"", launcher}, options());
+  ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(temp_.file("ready")); }));
+  running.signal(SIGHUP);
+  EXPECT_EQ(running.wait().status, 0);
+  EXPECT_EQ(readFile(temp_.file("done")), "done\n");
+  EXPECT_FALSE(anyTemporaryLeft(temp_.path()));
+}
+
+// While the wizard has the terminal, what the user types there reaches the wizard's group
+// alone. An interrupt that ends it ends the run as the launcher's own would; a stop stops
+// the launcher too, so that the shell gets its terminal back, and both go on with "fg".
+TEST_F(SignalsTest, InterruptAndStopTypedWhileTheWizardHasTheTerminal) {
+  Terminal terminal;
+  if (!terminal.available())
+    GTEST_SKIP() << "tmux is not installed";
+  const std::string launcher =
+      packWizardLauncher("  LAUNCH \"" + temp_.file("java.jvm") + "\" 0\n  LAUNCH \"" +
+                             temp_.file("java.jvm") + "\" 0\n",
+                         "touch " + temp_.file("ready") + "\nread answer\necho \"$answer\" >> " +
+                             temp_.file("answers") + "\n");
+  const std::string start = "cd " + temp_.path() + "; TMPDIR=" + temp_.path() + " " + launcher;
+  const auto ready = [&] { return std::filesystem::exists(temp_.file("ready")); };
+  const auto ended = [&] { return !readFile(temp_.file("status")).empty(); };
+
+  terminal.typeLine(start + "; echo $? > " + temp_.file("status"));
+  ASSERT_TRUE(waitUntil(ready)) << terminal.screen();
+  terminal.type("C-c");
+  ASSERT_TRUE(waitUntil(ended)) << terminal.screen();
+  // The second launch never ran.
+  EXPECT_EQ(readFile(temp_.file("status")), "130\n");
+  EXPECT_FALSE(std::filesystem::exists(temp_.file("answers")));
+  EXPECT_FALSE(anyTemporaryLeft(temp_.path()));
+
+  std::filesystem::remove(temp_.file("ready"));
+  std::filesystem::remove(temp_.file("status"));
+  terminal.typeLine(start);
+  ASSERT_TRUE(waitUntil(ready)) << terminal.screen();
+  terminal.type("C-z");
+  ASSERT_TRUE(waitUntil([&] { return terminal.screen().find("Stopped") != std::string::npos; }))
+      << terminal.screen();
+  terminal.typeLine("fg; echo $? > " + temp_.file("status"));
+  terminal.typeLine("first");
+  ASSERT_TRUE(waitUntil([&] { return readFile(temp_.file("answers")) == "first\n"; }))
+      << terminal.screen();
+  terminal.typeLine("second");
+  ASSERT_TRUE(waitUntil(ended)) << terminal.screen();
+  EXPECT_EQ(readFile(temp_.file("answers")), "first\nsecond\n");
+  EXPECT_EQ(readFile(temp_.file("status")), "0\n");
+  EXPECT_FALSE(anyTemporaryLeft(temp_.path()));
 }
 
 // A console whose reader has gone (a pipe closed early) makes writes fail, nothing more: the

@@ -373,4 +373,16 @@ TEST_F(WorkCommandsTest, ATemporaryDirectoryWithoutProgramsEndsTheRun) {
               std::string::npos)
         << result.out;
   }
+  // A destination the user typed is named as typed, with advice about the destination.
+  const std::string launcher =
+      packProduct("  INSTALL_JVM 2\n", {"--jvm-installer", temp_.file("installer.sh")});
+  ProcessOptions options;
+  options.input = root + "/typed\n";
+  const ProcessResult result = run(launcher, {}, options);
+  EXPECT_EQ(result.status, 255);
+  EXPECT_NE(result.out.find("Programs cannot run from " + root +
+                            "/typed: its file system is mounted noexec. Please choose another "
+                            "destination for the Java(tm) Virtual Machine.\n"),
+            std::string::npos)
+      << result.out;
 }

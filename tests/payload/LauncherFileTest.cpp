@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <sys/resource.h>
@@ -414,16 +415,104 @@ TEST_F(LauncherFileTest, ExtractsIntoTheNamedDirectoryWithOneSeparator) {
   }
 }
 
-TEST_F(LauncherFileTest, ExtractionCopiesBlockByBlockWithOneProgressStepEach) {
-  const std::string content = randomBytes(2 * 61439 + 5, 1);
-  open(LauncherFileBuilder().add(FILE_APPLICATION_ARCHIVE, "app.jar", content));
-  launcherFile.readIndex(false);
-  setProgress(0);
-  const SString path = launcherFile.extractEntry(*launcherFile.getEntry(0), SString(dir.path()));
-  EXPECT_TRUE(readFile(path.str()) == content);
-  // Three blocks, each a step of 1, which counts twice.
-  EXPECT_EQ(getProgress(), 6);
-  EXPECT_EQ(consoleText(), "...");
+// The copy goes in large ranges, but the console shows what copying block by block shows:
+// one step of 1 per block of 61439 bytes, the last one short, rows broken where they were.
+// Sizes around the block, the page and the copy range, at an entry offset on a page
+// boundary and at one off it; and writes that fail, whose block still counts.
+TEST_F(LauncherFileTest, ExtractionShowsOneProgressStepPerBlockWhateverTheRanges) {
+  constexpr std::size_t kBlock = 61439;
+  constexpr std::size_t kRange = std::size_t{16} << 20;
+  const auto textOf = [](std::FILE *file) {
+    std::fflush(file);
+    std::rewind(file);
+    std::string text;
+    for (int c; (c = std::fgetc(file)) != EOF;)
+      text += static_cast<char>(c);
+    return text;
+  };
+  // What a fresh console shows after that many steps of 1.
+  const auto dotsOfBlocks = [&](std::size_t blocks) {
+    const UniqueFile reference(std::tmpfile());
+    resetConsoleForTesting(reference.get(), stdin);
+    for (std::size_t i = 0; i < blocks; ++i)
+      stepProgress(1);
+    return textOf(reference.get());
+  };
+  // Extracts the only entry of the launcher file at path into directory on a fresh console;
+  // what the console showed and the error text, if any.
+  const auto extract = [&](const std::string &path, const std::string &directory,
+                           std::string *extracted) {
+    LauncherFile file;
+    file.setLauncherPath(SString(path));
+    file.readIndex(false);
+    const UniqueFile shown(std::tmpfile());
+    resetConsoleForTesting(shown.get(), stdin);
+    std::string message;
+    try {
+      const SString out = file.extractEntry(*file.getEntry(0), SString(directory));
+      if (extracted)
+        *extracted = readFile(out.str());
+    } catch (const LauncherException &e) {
+      message = e.getMessage().str();
+    }
+    return std::make_pair(textOf(shown.get()), message);
+  };
+  ::mkdir(dir.file("out").c_str(), 0755);
+
+  const std::size_t sizes[] = {0,          1,      4095,       4096,           4097,
+                               kBlock - 1, kBlock, kBlock + 1, 2 * kBlock,     35 * kBlock + 1,
+                               kRange - 1, kRange, kRange + 1, kRange + kBlock};
+  const std::string bytes = randomBytes(kRange + kBlock, 1);
+  for (const std::size_t stubSize : {std::size_t{4096}, std::size_t{4099}}) {
+    for (const std::size_t size : sizes) {
+      SCOPED_TRACE("stub " + std::to_string(stubSize) + ", entry " + std::to_string(size));
+      const std::string content = bytes.substr(0, size);
+      const std::string path = LauncherFileBuilder()
+                                   .stub(std::string(stubSize, 's'))
+                                   .add(FILE_APPLICATION_ARCHIVE, "app.jar", content)
+                                   .write(dir.file("setup.bin"));
+      std::string extracted;
+      const auto [shown, message] = extract(path, dir.file("out"), &extracted);
+      EXPECT_EQ(message, "");
+      EXPECT_TRUE(extracted == content);
+      EXPECT_EQ(shown, dotsOfBlocks((size + kBlock - 1) / kBlock));
+    }
+  }
+
+  // A write that fails counts the block it failed in, as the copy of that block did; also
+  // where the kernel cannot copy between the file systems and the bytes go through memory.
+  struct Failure {
+    rlim_t limit;
+    std::size_t blocks;
+  };
+  const Failure failures[] = {{4096, 1}, {100000, 2}, {2 * kBlock, 3}};
+  const std::string path = LauncherFileBuilder()
+                               .add(FILE_APPLICATION_ARCHIVE, "app.jar", randomBytes(4 * kBlock, 3))
+                               .write(dir.file("setup.bin"));
+  ::mkdir(dir.file("failed").c_str(), 0755);
+  std::vector<std::string> directories = {dir.file("failed")};
+  struct stat here {
+  }, memory{};
+  std::optional<TempDir> inMemory;
+  if (::stat(dir.path().c_str(), &here) == 0 && ::stat("/dev/shm", &memory) == 0 &&
+      here.st_dev != memory.st_dev) {
+    inMemory.emplace(TempDir::in("/dev/shm"));
+    directories.push_back(inMemory->path());
+  }
+  for (const std::string &directory : directories) {
+    for (const Failure &failure : failures) {
+      SCOPED_TRACE(directory + ", limit " + std::to_string(failure.limit));
+      std::pair<std::string, std::string> result;
+      {
+        FileSizeLimit limit(failure.limit);
+        result = extract(path, directory, nullptr);
+      }
+      EXPECT_EQ(result.second, "Error writing file = 27" + kNoSpaceText);
+      EXPECT_EQ(result.first, dotsOfBlocks(failure.blocks));
+      EXPECT_TRUE(directoryNames(directory).empty());
+    }
+  }
+  resetConsoleForTesting(console.get(), stdin);
 }
 
 // A launcher cut short (an interrupted download) must not pass for a good one: an entry

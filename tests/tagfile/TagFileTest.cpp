@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 namespace {
@@ -247,6 +248,30 @@ TEST_F(TagFileTest, ChangesKeepNamesUniqueAndOrdered) {
   tags.removeTag("L");
   tags.removeTag("absent");
   EXPECT_EQ(dump(tags), "S=[one|two];NEW=[first];FLAG=[0];");
+}
+
+// A file of very many tags reads in time that grows with its size, not its square (that
+// took minutes for these); a redefined tag is found by its new value at its new place.
+TEST_F(TagFileTest, AFileOfManyTagsReadsQuickly) {
+  constexpr int kTags = 100000;
+  std::string text;
+  for (int i = 0; i < kTags; ++i)
+    text += "T" + std::to_string(i) + ": " + std::to_string(i) + "\n";
+  text += "T7: again\n";
+  const auto start = std::chrono::steady_clock::now();
+  TagFile tags;
+  tags.parse(text, "many.tag");
+  const auto seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(seconds, 10.0);
+  EXPECT_EQ(tags.getEntries().count(), kTags);
+  EXPECT_EQ(tags.getValue("T99999"), "99999");
+  EXPECT_EQ(tags.getValue("T7"), "again");
+  EXPECT_EQ(tags.getEntries().last()->getName(), "T7");
+  tags.removeTag("T7");
+  EXPECT_EQ(tags.getValueCount("T7"), 0);
+  tags.addValue("T7", "back");
+  EXPECT_EQ(tags.getValue("T7"), "back");
 }
 
 TEST_F(TagFileTest, SetJVMSettingsFillsTheThreeTagsInOrder) {

@@ -96,11 +96,12 @@ struct Stream {
   CaptureBuffer buffer;
 };
 
-// The child's end: its wait status once it has ended.
+// The child's end: its wait status once it has ended. Given a terminal, the child's group
+// holds the terminal's foreground while it runs, as a job started by a shell does.
 class ChildWatch {
 public:
   ChildWatch(pid_t pid, int terminal)
-      : pid_(pid), terminal_(terminal), pidFd_(openProcessFd(pid)) {}
+      : pid_(pid), terminal_(terminal), holdsTerminal_(terminal >= 0), pidFd_(openProcessFd(pid)) {}
 
   // Collects the status without waiting; true once the child has ended. A child stopped
   // from the terminal stops the launcher too, and both go on together.
@@ -126,20 +127,33 @@ public:
   int status() const { return status_; }
   // The descriptor that becomes readable when the child ends; -1 when there is none.
   int fd() const { return ended_ ? -1 : pidFd_.get(); }
+  // True while the child's group has the terminal's foreground from the launcher.
+  bool holdsTerminal() const { return holdsTerminal_; }
+  // Takes the terminal's foreground back, when the child's group has it.
+  void takeTerminalBack() {
+    if (holdsTerminal_)
+      setForeground(terminal_, ::getpgrp());
+    holdsTerminal_ = false;
+  }
 
 private:
   void followStop() {
     if (terminal_ < 0)
       return;
-    setForeground(terminal_, ::getpgrp());
+    takeTerminalBack();
     ::kill(::getpid(), SIGTSTP);
-    // Continued: the child gets the terminal back and goes on as well.
-    setForeground(terminal_, pid_);
+    // Continued: in the foreground again (fg) the child gets the terminal back; continued in
+    // the background (bg), the terminal stays with the shell. The child goes on either way.
+    if (::tcgetpgrp(terminal_) == ::getpgrp()) {
+      setForeground(terminal_, pid_);
+      holdsTerminal_ = true;
+    }
     ::kill(-pid_, SIGCONT);
   }
 
   pid_t pid_;
   int terminal_;
+  bool holdsTerminal_;
   UniqueFd pidFd_;
   bool ended_ = false;
   int status_ = 0;
@@ -191,7 +205,7 @@ int superviseChild(ChildWatch &child, std::vector<Stream> &streams, const Comman
       fds.push_back({stream.fd ? stream.fd.get() : -1, POLLIN, 0});
     const int childFd = child.fd();
     fds.push_back({childFd, POLLIN, 0});
-    fds.push_back({child.ended() ? -1 : terminationNotifier(), POLLIN, 0});
+    fds.push_back({terminationNotifier(), POLLIN, 0});
     int timeout = -1;
     if (ended)
       timeout = drainLeft();
@@ -219,13 +233,20 @@ int superviseChild(ChildWatch &child, std::vector<Stream> &streams, const Comman
         stream.fd.reset();
     }
     checkChild = childFd < 0 || fds[streams.size()].revents != 0;
-    // A termination signal goes on to the child's whole group; a second SIGINT ends it.
-    if (fds.back().revents != 0)
+    // A termination signal goes on to the child's whole group; a second SIGINT ends it. The
+    // notifier also tells of a child that stopped, which its descriptor does not.
+    if (fds.back().revents != 0) {
       drainTerminationNotifier();
-    if (const int signalNumber = pendingTerminationSignal(); signalNumber != 0 && !child.ended()) {
+      checkChild = true;
+    }
+    if (const int signalNumber = pendingTerminationSignal(); signalNumber != 0) {
       if (!forwarded)
         ::kill(-group, signalNumber);
       forwarded = true;
+      // What is left of the group once the command has ended (a program it started in the
+      // background that still writes to the pipes) has had the signal; it is not waited for.
+      if (child.ended())
+        break;
       if (interruptCount() >= 2)
         ::kill(-group, SIGKILL);
     }
@@ -316,8 +337,7 @@ int LinuxPlatformImpl::runCommand(const SString &command, const CommandOptions &
       retryOnEintr([&] { return ::read(report.readEnd.get(), &failure, sizeof failure); });
   if (reported == static_cast<ssize_t>(sizeof failure)) {
     retryOnEintr([&] { return ::waitpid(pid, nullptr, 0); });
-    if (terminal >= 0)
-      setForeground(terminal, ::getpgrp());
+    child.takeTerminalBack();
     errno = failure.error;
     if (failure.stage == ChildStage::WorkingDirectory)
       throw LauncherException(systemErrorMessage(
@@ -336,12 +356,14 @@ int LinuxPlatformImpl::runCommand(const SString &command, const CommandOptions &
       if (stream.sink)
         stream.buffer.appendTo(*stream.sink);
   } catch (...) {
-    if (terminal >= 0)
-      setForeground(terminal, ::getpgrp());
+    child.takeTerminalBack();
     throw;
   }
-  if (terminal >= 0)
-    setForeground(terminal, ::getpgrp());
+  // An interrupt typed at the terminal went to the child's group alone; a child that it
+  // ended stands for the launcher's own interruption, as a shell takes it.
+  if (child.holdsTerminal() && WIFSIGNALED(status) && WTERMSIG(status) == SIGINT)
+    noteTerminationSignal(SIGINT);
+  child.takeTerminalBack();
   // The child has had the signal and has ended; now the run ends too.
   throwIfTerminationRequested();
   // The shell's exit code; a shell ended by a signal gives 0.

@@ -16,21 +16,26 @@ private:
   int signal_;
 };
 
-// Installs the handlers; the handler only records the signal. SIGPIPE is ignored.
+// Installs the handlers; the handler only records the signal. A signal that was ignored
+// when the launcher started stays ignored (for its children too). SIGPIPE is ignored; a
+// child's stop or end wakes the notifier.
 void installTerminationHandlers();
 // The first termination signal that arrived; 0 when none did.
 int pendingTerminationSignal();
 // How many SIGINTs arrived.
 int interruptCount();
-// A descriptor that becomes readable when a signal arrives, for poll; -1 before
-// installTerminationHandlers.
+// A descriptor that becomes readable when a termination signal arrives or a child stops or
+// ends, for poll; -1 before installTerminationHandlers.
 int terminationNotifier();
 // Empties the notifier after a wake-up.
 void drainTerminationNotifier();
 // Raises TerminationRequested when a termination signal has arrived.
 void throwIfTerminationRequested();
-// Puts the default dispositions back (SIGPIPE's too): for a forked child before its exec,
-// where only async-signal-safe calls are allowed.
+// Records a termination signal that was meant for the launcher but reached only its child
+// (an interrupt typed while the child held the terminal), as if it had arrived.
+void noteTerminationSignal(int signalNumber);
+// Puts the dispositions the launcher started with back (SIGPIPE's and SIGCHLD's too): for a
+// forked child before its exec, where only async-signal-safe calls are allowed.
 void restoreDefaultTerminationSignals();
 
 // Forgets the signals that arrived, as at process start.
