@@ -9,6 +9,7 @@
 #include "instructions/InstructionsException.h"
 #include "launcher/LauncherTexts.h"
 #include "native/launcher/linux/Console.h"
+#include "native/launcher/linux/FileSystem.h"
 #include "native/launcher/linux/MessageCatalog.h"
 #include "native/launcher/linux/Signals.h"
 #include "payload/PayloadTexts.h"
@@ -231,7 +232,9 @@ SString Launcher::getApplicationArchive(const SString &name) {
   const SString::size_type separator = name.findLastOf("/\\");
   target.append(separator == SString::npos ? name : name.substring(separator + 1));
 
-  UniqueFd in(retryOnEintr([&] { return ::open(source.cStr(), O_RDONLY | O_CLOEXEC); }));
+  // Only a regular file is copied: a FIFO of that name would stop the run, a link to a device
+  // would copy without end. Anything else counts as missing.
+  const UniqueFd in = openRegularFile(source);
   if (!in)
     return applicationArchivePath_;
   // The directory was made for this file a moment ago, so the name is new.

@@ -11,6 +11,10 @@
 #include <cstddef>
 #include <vector>
 
+// A file of lines read for a launch: a side file next to the launcher, or a list file the
+// user named with "-cp:p" or "-cp:a".
+enum class LinesFile { Side, Named };
+
 class LaunchScript : public MacroHandler {
 public:
   // Reads COMMAND, DISPLAY_CONSOLE (default off), AUTO_SET_WORKING_DIR (default on), DESC
@@ -84,8 +88,9 @@ private:
   // value as one quoted element.
   void appendClasspathOption(SString &classpath, const SString &value, bool useEnv);
   void appendClasspathElement(SString &classpath, const SString &element) const;
-  // The lines of a list file as elements; empty (with a warning when asked) when missing.
-  SString readClasspathFile(const SString &path, bool warn) const;
+  // The entries of a class-path file, joined; a missing list file the user named (but not a
+  // missing side file) is logged as a warning.
+  SString readClasspathFile(const SString &path, LinesFile kind) const;
   // The path of a side file next to the original launcher file.
   SString sideFilePath(const char *suffix) const;
   SString addEmbeddedClasspath(bool quote);

@@ -59,10 +59,25 @@ const FunctionName *findFunction(const SString &name) {
   return nullptr;
 }
 
+// Side files lie next to the launcher, where anything may carry their names: only a regular
+// file is read, so that a FIFO cannot stop the launch and a link to a device cannot fill
+// memory. A list file the user names may be of any kind (a pipe of the shell, for one).
+UniqueFile openLinesFile(const SString &path, LinesFile kind) {
+  if (kind == LinesFile::Named)
+    return UniqueFile(std::fopen(path.cStr(), "r"));
+  UniqueFd fd = openRegularFile(path);
+  if (!fd)
+    return UniqueFile();
+  UniqueFile file(::fdopen(fd.get(), "r"));
+  if (file)
+    fd.release();
+  return file;
+}
+
 // Calls line for every line of the file at path (carriage returns dropped, trimmed); false
 // when the file cannot be opened.
-template <class Line> bool forEachLine(const SString &path, Line line) {
-  UniqueFile file(std::fopen(path.cStr(), "r"));
+template <class Line> bool forEachLine(const SString &path, LinesFile kind, Line line) {
+  UniqueFile file = openLinesFile(path, kind);
   if (!file)
     return false;
   for (int c = std::fgetc(file.get()); c != EOF; c = std::fgetc(file.get())) {
@@ -196,7 +211,7 @@ SString LaunchScript::systemProperty(const SString &name, const SString &value) 
 
 SString LaunchScript::runtimeSystemProperties() {
   SString joined;
-  forEachLine(sideFilePath(".sp"), [&](const SString &line) {
+  forEachLine(sideFilePath(".sp"), LinesFile::Side, [&](const SString &line) {
     const SString::size_type equals = line.find('=');
     if (equals != SString::npos)
       appendJoined(joined, systemProperty(line.substring(0, equals), line.substring(equals + 1)));
@@ -206,7 +221,7 @@ SString LaunchScript::runtimeSystemProperties() {
 
 SString LaunchScript::runtimeJavaArguments() {
   SString joined;
-  forEachLine(sideFilePath(".ja"),
+  forEachLine(sideFilePath(".ja"), LinesFile::Side,
               [&](const SString &line) { appendJoined(joined, expandJVMValues(line)); });
   return joined;
 }
@@ -229,11 +244,11 @@ void LaunchScript::appendClasspathElement(SString &classpath, const SString &ele
   classpath += element;
 }
 
-SString LaunchScript::readClasspathFile(const SString &path, bool warn) const {
+SString LaunchScript::readClasspathFile(const SString &path, LinesFile kind) const {
   SString entries;
   const bool opened =
-      forEachLine(path, [&](const SString &line) { appendClasspathElement(entries, line); });
-  if (!opened && warn)
+      forEachLine(path, kind, [&](const SString &line) { appendClasspathElement(entries, line); });
+  if (!opened && kind == LinesFile::Named)
     log(lt::kMissingClasspathFile + path + lt::kMissingClasspathFileEnd, LOG_WARNING);
   return entries;
 }
@@ -242,7 +257,7 @@ void LaunchScript::appendClasspathOption(SString &classpath, const SString &valu
   if (value.isEmpty())
     return;
   if (value.startsWith("@")) {
-    appendClasspathElement(classpath, readClasspathFile(value.substring(1), /*warn=*/true));
+    appendClasspathElement(classpath, readClasspathFile(value.substring(1), LinesFile::Named));
     return;
   }
   const SString literal = insertLiteral(value);
@@ -264,9 +279,9 @@ SString LaunchScript::classpath(const StringDeque &arguments) {
   const bool useEnv = jvmValue(lt::kUseCpEnvVarKey) == "1";
   SString classpath;
   appendClasspathOption(classpath, host_->getClasspathPrepend(), useEnv);
-  appendClasspathElement(classpath, readClasspathFile(sideFilePath(".cp1"), /*warn=*/false));
+  appendClasspathElement(classpath, readClasspathFile(sideFilePath(".cp1"), LinesFile::Side));
   appendClasspathElement(classpath, jvmValue(lt::kJvmClasspathKey));
-  appendClasspathElement(classpath, readClasspathFile(sideFilePath(".cp"), /*warn=*/false));
+  appendClasspathElement(classpath, readClasspathFile(sideFilePath(".cp"), LinesFile::Side));
   // No shell removes quotes from an environment value, so they go here.
   for (const SString &argument : arguments)
     appendClasspathElement(classpath, useEnv ? withoutQuotes(argument) : argument);
@@ -275,7 +290,7 @@ SString LaunchScript::classpath(const StringDeque &arguments) {
   appendClasspathElement(classpath, useEnv ? withoutQuotes(archive) : archive);
   if (fromTagFile_)
     appendClasspathElement(classpath, addEmbeddedClasspath(/*quote=*/!useEnv));
-  appendClasspathElement(classpath, readClasspathFile(sideFilePath(".cp2"), /*warn=*/false));
+  appendClasspathElement(classpath, readClasspathFile(sideFilePath(".cp2"), LinesFile::Side));
   appendClasspathOption(classpath, host_->getClasspathAppend(), useEnv);
 
   if (!useEnv)

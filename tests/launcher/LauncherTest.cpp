@@ -171,6 +171,11 @@ TEST_F(LauncherTest, SideFileArchiveIsCopiedOnceAndMissingOnesAreRetried) {
   launcher.run(args({"-qg:version"}), SString((dir + "/setup.bin").c_str()));
 
   EXPECT_EQ(launcher.getApplicationArchive("missing.jar"), "");
+  // A FIFO would never deliver an end, a device never stop: they count as missing.
+  ASSERT_EQ(::mkfifo((dir + "/fifo.jar").c_str(), 0644), 0);
+  ASSERT_EQ(::symlink("/dev/zero", (dir + "/zero.jar").c_str()), 0);
+  EXPECT_EQ(launcher.getApplicationArchive("fifo.jar"), "");
+  EXPECT_EQ(launcher.getApplicationArchive("zero.jar"), "");
   const SString copied = launcher.getApplicationArchive("x\\app.jar");
   ASSERT_FALSE(copied.isEmpty());
   EXPECT_TRUE(copied.endsWith("/app.jar"));

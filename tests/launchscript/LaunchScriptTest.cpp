@@ -340,6 +340,21 @@ TEST_F(LaunchScriptTest, SideFilesAddPropertiesAndJavaArguments) {
   }
 }
 
+// Anything may carry a side file's name next to the launcher: only regular files (a link to
+// one counts) are read, so that a FIFO cannot stop the launch and a device cannot fill memory.
+TEST_F(LaunchScriptTest, SideFilesThatAreNoRegularFilesAreSkipped) {
+  const std::string media = temp_.file("media");
+  std::filesystem::create_directory(media);
+  host_.originalName = SString(media + "/setup.bin");
+  writeFile(media + "/real.cp", "linked.jar\n");
+  std::filesystem::create_symlink(media + "/real.cp", media + "/setup.cp1");
+  ASSERT_EQ(::mkfifo((media + "/setup.cp").c_str(), 0644), 0);
+  std::filesystem::create_symlink("/dev/zero", media + "/setup.sp");
+  std::filesystem::create_directory(media + "/setup.ja");
+  EXPECT_EQ(expand("%CP%() [%RUNTIME_SYSTEMPROP%()] [%RUNTIME_JAVAARGS%()]", sampleJVMFile()),
+            "-cp linked.jar [] []");
+}
+
 // Paths the launcher puts into a command are data: the macro passes never read them, and
 // the shell receives them exactly, whatever characters they hold.
 TEST_F(LaunchScriptTest, InsertedPathsReachTheProgramExactly) {

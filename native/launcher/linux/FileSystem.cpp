@@ -202,6 +202,22 @@ bool allowsPrograms(const SString &directory) {
   return ::statvfs(directory.cStr(), &stats) != 0 || (stats.f_flag & ST_NOEXEC) == 0;
 }
 
+UniqueFd openRegularFile(const SString &path) {
+  UniqueFd fd(retryOnEintr([&] { return ::open(path.cStr(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); }));
+  if (!fd)
+    return fd;
+  struct stat status {};
+  if (::fstat(fd.get(), &status) != 0)
+    return UniqueFd();
+  if (!S_ISREG(status.st_mode)) {
+    errno = EINVAL;
+    return UniqueFd();
+  }
+  // Reads of a regular file never wait anyway; the flag only kept the open from blocking.
+  ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
 void removeLauncherFile(const SString &launcherPath) {
   ::unlink(launcherPath.cStr());
   const SString::size_type slash = launcherPath.rfind('/');

@@ -22,6 +22,11 @@ bool removePath(const SString &path);
 // Removes path: a whole tree when it is a directory entry, else the one file or link.
 void removeTree(const SString &path);
 
+// Opens path for reading when it is a regular file (a link to one counts), without waiting
+// for a writer when it is a FIFO. An invalid descriptor otherwise, errno telling why: EINVAL
+// for a FIFO, a device, a socket or a directory, whose reading could block or never end.
+UniqueFd openRegularFile(const SString &path);
+
 // Adds the execute bits 0111 to the file's mode; failures are ignored.
 void makeExecutable(const SString &path);
 
