@@ -327,6 +327,23 @@ TEST_F(ChildProcessTest, ReadChunkKeepsEveryByteWithAStepPer4096) {
   }
 }
 
+// One large read shows the dots of as many 4096-byte reads, rows broken where they would be.
+TEST_F(ChildProcessTest, ALargeReadShowsTheDotsOfItsSmallReads) {
+  const std::string file = temp_.file("output");
+  writeFile(file, std::string(37 * 4096 - 100, 'x'));
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  setProgress(0);
+  EXPECT_EQ(readChunk(fd, nullptr), 37 * 4096 - 100);
+  ::close(fd);
+  std::fflush(console_);
+  std::rewind(console_);
+  std::string shown;
+  for (int c = std::fgetc(console_); c != EOF; c = std::fgetc(console_))
+    shown += static_cast<char>(c);
+  EXPECT_EQ(shown, std::string(35, '.') + "\n" + std::string(2, '.'));
+}
+
 TEST_F(ChildProcessTest, WithoutCaptureOutputGoesToTheConsoleInOrder) {
   const std::string file = temp_.file("stdout");
   {

@@ -60,9 +60,11 @@ SString parseArgument(const SString &line, SString::size_type &pos, bool first) 
 
 // One progress step for every 4096 bytes (or part) read, as many as reads of that size
 // would have made.
+// One step at a time, as reads of kBytesPerProgressStep bytes would have made them: a single
+// step of n would break the row of dots at most once.
 void stepProgressForBytes(ssize_t got) {
-  if (got > 0)
-    stepProgress(static_cast<int>((got + kBytesPerProgressStep - 1) / kBytesPerProgressStep));
+  for (ssize_t stepped = 0; stepped < got; stepped += kBytesPerProgressStep)
+    stepProgress(1);
 }
 
 void skipBlanks(const SString &line, SString::size_type &pos) {
