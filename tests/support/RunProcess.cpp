@@ -57,6 +57,8 @@ RunningProcess startProcess(const std::string &program, const std::vector<std::s
   if (pid < 0)
     throw std::runtime_error("fork failed");
   if (pid == 0) {
+    // Started as a shell starts a program: the test's own ignored SIGPIPE is not passed on.
+    ::signal(SIGPIPE, SIG_DFL);
     ::dup2(inPipe[0], 0);
     ::dup2(outPipe[1], 1);
     ::dup2(errPipe[1], 2);

@@ -379,12 +379,13 @@ void LinuxPlatformImpl::replaceProcess(const StringDeque &arguments) {
   argv.push_back(nullptr);
   std::fflush(nullptr);
   // An ignored signal stays ignored across exec: the program that takes over gets SIGPIPE
-  // as its children would, and this launcher keeps ignoring it should the exec fail.
-  struct sigaction defaultAction {};
+  // as the launcher found it, as its children do, and this launcher keeps ignoring it should
+  // the exec fail.
+  struct sigaction startAction {};
   struct sigaction saved {};
-  defaultAction.sa_handler = SIG_DFL;
-  ::sigemptyset(&defaultAction.sa_mask);
-  ::sigaction(SIGPIPE, &defaultAction, &saved);
+  startAction.sa_handler = wasIgnoredAtStart(SIGPIPE) ? SIG_IGN : SIG_DFL;
+  ::sigemptyset(&startAction.sa_mask);
+  ::sigaction(SIGPIPE, &startAction, &saved);
   ::execvp(argv[0], const_cast<char *const *>(argv.data()));
   ::sigaction(SIGPIPE, &saved, nullptr);
 }

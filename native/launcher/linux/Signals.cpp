@@ -45,10 +45,11 @@ void onChildSignal(int) {
   errno = savedErrno;
 }
 
+} // namespace
+
 bool wasIgnoredAtStart(int signalNumber) {
   return ignoredAtStartKnown && ::sigismember(&ignoredAtStart, signalNumber) == 1;
 }
-} // namespace
 
 void installTerminationHandlers() {
   if (notifier[0] < 0 && ::pipe2(notifier, O_CLOEXEC | O_NONBLOCK) != 0)

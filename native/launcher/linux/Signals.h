@@ -34,6 +34,9 @@ void throwIfTerminationRequested();
 // Records a termination signal that was meant for the launcher but reached only its child
 // (an interrupt typed while the child held the terminal), as if it had arrived.
 void noteTerminationSignal(int signalNumber);
+// True when the signal (SIGINT, SIGTERM, SIGHUP or SIGPIPE) was ignored when the launcher
+// started; false before installTerminationHandlers.
+bool wasIgnoredAtStart(int signalNumber);
 // Puts the dispositions the launcher started with back (SIGPIPE's and SIGCHLD's too): for a
 // forked child before its exec, where only async-signal-safe calls are allowed.
 void restoreDefaultTerminationSignals();
