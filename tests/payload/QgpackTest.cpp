@@ -49,7 +49,7 @@ TEST_F(QgpackTest, PacksEntriesInOrderAndListsThem) {
             "--app-archive", dir.file("app.jar"),      //
             "--compressed", "3:500",                   //
             "--entry", "classpath-archive:40:" + dir.file("lib.jar"), "--entry",
-            "7::" + dir.file("lib.jar") + ":second:name", "--type", "2"});
+            "7::" + dir.file("lib.jar") + ":second:\x1Bname", "--type", "2"});
   ASSERT_EQ(created.status, 0) << created.err;
   EXPECT_EQ(created.out + created.err, "");
   struct stat status {};
@@ -64,7 +64,8 @@ TEST_F(QgpackTest, PacksEntriesInOrderAndListsThem) {
                         "3: type 6 (app-archive) id 3 length 11 offset 56 name app.jar"
                         " compressed 3 files 500 bytes\n"
                         "4: type 3 (classpath-archive) id 40 length 7 offset 67 name lib.jar\n"
-                        "5: type 7 (launcher) id 5 length 7 offset 74 name second:name\n"
+                        // A control byte of a name reaches no terminal as it is.
+                        "5: type 7 (launcher) id 5 length 7 offset 74 name second:\\x1Bname\n"
                         "launcher type: 2\n"
                         "integrity record: present\n"
                         "stub architecture: not an ELF file\n");

@@ -3,6 +3,7 @@
 #include "base/Handles.h"
 #include "base/LauncherException.h"
 #include "base/SystemError.h"
+#include "native/launcher/linux/Console.h"
 #include "native/launcher/linux/FileSystem.h"
 #include "payload/LauncherFile.h"
 #include "payload/LauncherFileFormat.h"
@@ -315,7 +316,7 @@ int runList(const std::vector<std::string> &args) {
     const FileIndexEntry &entry = *launcherFile.getEntry(i);
     std::printf("%d: type %d (%s) id %u length %u offset %u name %s", i, entry.getType(),
                 launcherformat::fileTypeName(entry.getType()), entry.getId(), entry.getLength(),
-                entry.getOffset(), entry.getName().cStr());
+                entry.getOffset(), escapeControlBytes(entry.getName()).cStr());
     if (entry.isCompressed())
       std::printf(" compressed %u files %u bytes", entry.getDecompressedFileCount(),
                   entry.getDecompressedSize());
@@ -333,8 +334,9 @@ int runVerify(const std::vector<std::string> &args) {
   LauncherFile launcherFile;
   launcherFile.setLauncherPath(SString(args[1]));
   const LauncherFile::IntegrityReport report = launcherFile.checkIntegrity();
+  // The lines name entries of the file, whose names may hold control bytes.
   for (const SString &line : report.lines)
-    std::printf("%s\n", line.cStr());
+    std::printf("%s\n", escapeControlBytes(line).cStr());
   return report.status;
 }
 
