@@ -13,7 +13,7 @@ public class run {
         for (int i = 0; i < arguments.length; ++i) {
             System.out.println("  [" + i + "] " + arguments[i]);
             if (arguments[i].equals("--exit") && i + 1 < arguments.length)
-                status = Integer.parseInt(arguments[i + 1]);
+                status = parseStatus(arguments[i + 1]);
         }
         System.out.println("Properties set by the launcher:");
         Map<String, String> properties = new TreeMap<>();
@@ -23,5 +23,15 @@ public class run {
         for (Map.Entry<String, String> property : properties.entrySet())
             System.out.println("  " + property.getKey() + " = " + property.getValue());
         System.exit(status);
+    }
+
+    // The status after --exit; a word that is no number is said so, and the wizard fails.
+    private static int parseStatus(String text) {
+        try {
+            return Integer.parseInt(text);
+        } catch (NumberFormatException e) {
+            System.out.println("--exit wants a number, not \"" + text + "\"; exiting with 1");
+            return 1;
+        }
     }
 }
