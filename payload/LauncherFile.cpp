@@ -20,9 +20,9 @@
 namespace {
 // Extraction makes one progress step per block of this many bytes copied.
 constexpr std::size_t kBytesPerProgressStep = 61439;
-// Bytes handed to the kernel in one copy call, counted from the start of the launcher file:
-// whole pages (of any size up to 16 MiB), and many of them, since a call per progress step
-// costs more than the copy itself, while a termination signal is still seen soon.
+// Bytes handed to the kernel in one copy call: whole pages, and many of them, since a call
+// per progress step costs more than the copy itself, while a termination signal is still
+// seen soon.
 constexpr std::size_t kBytesPerCopy = std::size_t{16} << 20;
 
 // Error texts 15 and 16 around the error number; without a number they meet directly.
@@ -379,12 +379,13 @@ SString LauncherFile::extractEntry(const FileIndexEntry &entry, const SString &d
   while (position < end) {
     // A large entry takes a while: a termination signal ends the copy (the new file goes).
     throwIfTerminationRequested();
-    // Ranges end where the launcher file's ranges of kBytesPerCopy end, so that every call
-    // after the first starts on a page boundary, wherever the entry itself starts.
-    const off_t copyEnd = std::min<off_t>(end, (position / static_cast<off_t>(kBytesPerCopy) + 1) *
-                                                   static_cast<off_t>(kBytesPerCopy));
-    const ssize_t copied = copier.copyBlock(in.get(), position, out.fd(),
-                                            static_cast<std::size_t>(copyEnd - position));
+    // Ranges are counted from the start of the entry, so that every call after the first
+    // writes at a multiple of kBytesPerCopy of the new file: the page cache fills the
+    // written file fastest in large aligned pieces, and qgpack puts large entries on a page
+    // boundary, so their reads start on pages as well.
+    const auto n = static_cast<std::size_t>(
+        std::min<off_t>(static_cast<off_t>(kBytesPerCopy), end - position));
+    const ssize_t copied = copier.copyBlock(in.get(), position, out.fd(), n);
     if (copied < 0)
       error = errno;
     if (copied <= 0)
