@@ -15,6 +15,9 @@ namespace {
 // An endless GOTO loop is a legal script; a few thousand lines are enough to reach every
 // command and error path.
 constexpr long kExecutedLineLimit = 4000;
+// The same holds for the length of an expansion: 64 KiB fail as 16 MiB would, many times
+// faster.
+constexpr std::uint64_t kExpandedLengthLimit = 64 * 1024;
 
 class RecordingHost final : public InstructionHost {
 public:
@@ -66,6 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   }
   Instructions instructions(script);
   instructions.setExecutedLineLimit(kExecutedLineLimit);
+  instructions.setExpandedLengthLimit(kExpandedLengthLimit);
   RecordingHost host;
   try {
     instructions.run(host);

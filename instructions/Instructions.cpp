@@ -23,8 +23,6 @@ const SString kNoContext;
 // expansion is bounded. Counting substitutions rather than passes also bounds a single pass,
 // which re-reads each inserted value and could otherwise grow the text for ever.
 constexpr int kMaxSubstitutions = 1000;
-// Substitutions alone do not bound memory: a few doublings of a large value reach gigabytes.
-constexpr std::uint64_t kMaxExpandedLength = std::uint64_t{16} << 20;
 } // namespace
 
 const Instructions::Command Instructions::kCommands[] = {
@@ -162,7 +160,7 @@ void Instructions::expandVariables(SString &text, const SString &context) {
       const SString value = reference.getValueText();
       const std::uint64_t grownLength =
           std::uint64_t{text.length()} - (close - at + 1) + value.length();
-      if (grownLength > kMaxExpandedLength)
+      if (grownLength > expandedLengthLimit_)
         raiseError(context + " " + it::kExpansionDoesNotTerminate);
       text.replace(at, close - at + 1, value);
       substituted = true;

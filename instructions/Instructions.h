@@ -4,6 +4,7 @@
 #include "base/Deque.h"
 #include "base/SString.h"
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 
@@ -29,8 +30,14 @@ public:
   // (0: no limit, the default). The language allows an endless GOTO loop, so a tool that
   // runs untrusted scripts to completion needs a bound of its own.
   void setExecutedLineLimit(long limit) { executedLineLimit_ = limit; }
+  // The length an expansion may reach before it fails as one that does not terminate
+  // (16 MiB by default). A tool that runs many scripts gains speed from a smaller bound; every
+  // path of the language is reached with a few kilobytes.
+  void setExpandedLengthLimit(std::uint64_t limit) { expandedLengthLimit_ = limit; }
 
 private:
+  // Substitutions alone do not bound memory: a few doublings of a large value reach gigabytes.
+  static constexpr std::uint64_t kDefaultExpandedLengthLimit = std::uint64_t{16} << 20;
   using size_type = SString::size_type;
   using Handler = void (Instructions::*)(const SString &line, size_type &pos);
   struct Command {
@@ -55,7 +62,7 @@ private:
   // nothing; a value that holds references is resolved in turn. "@@" stands for "@" (read
   // again as an opening "@" when the same text also had a substitution). Raises
   // InstructionsException context + " " + detail for an empty text, a lone "@", after 1000
-  // substitutions and when the text would grow past 16 MiB; reference errors are
+  // substitutions and when the text would grow past its limit; reference errors are
   // LauncherExceptions.
   void expandVariables(SString &text, const SString &context);
   int evaluateNumber(const SString &text, const SString &context);
@@ -90,4 +97,5 @@ private:
   InstructionHost *host_ = nullptr;
   int result_ = 0;
   long executedLineLimit_ = 0;
+  std::uint64_t expandedLengthLimit_ = kDefaultExpandedLengthLimit;
 };
