@@ -12,9 +12,9 @@
 
 namespace {
 
-// An endless GOTO loop is a legal script; a few thousand lines are enough to reach every
-// command and error path.
-constexpr long kExecutedLineLimit = 4000;
+// An endless GOTO loop is a legal script; two thousand lines are enough to reach every
+// command and error path, and a loop that runs them costs half of what 4000 would.
+constexpr long kExecutedLineLimit = 2000;
 // The same holds for the length of an expansion: 64 KiB fail as 16 MiB would, many times
 // faster.
 constexpr std::uint64_t kExpandedLengthLimit = 64 * 1024;
