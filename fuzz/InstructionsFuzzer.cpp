@@ -13,7 +13,7 @@
 namespace {
 
 // An endless GOTO loop is a legal script; two thousand lines are enough to reach every
-// command and error path, and a loop that runs them costs half of what 4000 would.
+// command and error path, and keep a looping input cheap.
 constexpr long kExecutedLineLimit = 2000;
 // The same holds for the length of an expansion: 64 KiB fail as 16 MiB would, many times
 // faster.

@@ -437,6 +437,21 @@ TEST(Instructions, ExpansionIsBoundedInLengthToo) {
   EXPECT_EQ(fits.strings[0].length(), 16u << 20);
 }
 
+// A tool that runs many scripts may lower the bound; it holds to the byte.
+TEST(Instructions, ALoweredLengthBoundHoldsToTheByte) {
+  TagFile tags;
+  tags.addValue("INSTRUCTIONS", "SET S1 = \"@S3@@S3@\"");
+  Instructions instructions(tags);
+  instructions.setExpandedLengthLimit(8);
+  FakeHost fits;
+  fits.strings[2] = "abcd";
+  instructions.run(fits);
+  EXPECT_EQ(fits.strings[0].str(), "abcdabcd");
+  FakeHost over;
+  over.strings[2] = "abcde";
+  EXPECT_THROW(instructions.run(over), InstructionsException);
+}
+
 // Labels are looked up in an index made when the script starts; the first equal line wins.
 TEST(Instructions, TheFirstOfTwoEqualLabelLinesIsTheTarget) {
   FakeHost host;
