@@ -2,7 +2,7 @@
 // --arch aarch64: on the same payload it must do exactly what the native stub does.
 #include "payload/StubArchitecture.h"
 #include "tagfile/TagFile.h"
-#include "tests/launcher/LauncherProcessFixture.h"
+#include "tests/process/LauncherProcessFixture.h"
 #include "tests/support/FakeJava.h"
 
 #include <clocale>

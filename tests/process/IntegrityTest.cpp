@@ -3,7 +3,7 @@
 // every damaged part. A launcher without the record runs as it always did.
 #include "payload/LauncherFile.h"
 #include "payload/LauncherFileFormat.h"
-#include "tests/launcher/LauncherProcessFixture.h"
+#include "tests/process/LauncherProcessFixture.h"
 #include "tests/support/FakeJava.h"
 
 #include <filesystem>

@@ -1,6 +1,6 @@
 // The input-file actions of the built launcher, as another program drives them: the result
 // lines on standard output, the error texts, the log, and a run from extracted files.
-#include "tests/launcher/LauncherProcessFixture.h"
+#include "tests/process/LauncherProcessFixture.h"
 #include "tests/support/FakeJava.h"
 
 #include <climits>

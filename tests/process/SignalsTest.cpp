@@ -1,7 +1,7 @@
 // Termination signals sent to the built launcher: while a wizard, a verification or an
 // extraction runs, and while nothing but the script runs. The launcher passes the signal on,
 // removes its temporary files and exits with 128 + the signal number.
-#include "tests/launcher/LauncherProcessFixture.h"
+#include "tests/process/LauncherProcessFixture.h"
 #include "tests/support/FakeJava.h"
 
 #include <csignal>

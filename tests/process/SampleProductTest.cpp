@@ -1,6 +1,6 @@
 // The sample product of samples/hello, packed as `make demo` packs it and run as a user
 // runs it: with a fake JVM that the Java home names, and with the system's own JDK.
-#include "tests/launcher/LauncherProcessFixture.h"
+#include "tests/process/LauncherProcessFixture.h"
 #include "tests/support/FakeJava.h"
 
 #include <filesystem>

@@ -1,6 +1,6 @@
 // The work commands run by the built launcher: FIND_JVM, VERIFY, INSTALL_JVM and
 // EXECUTE_LAUNCHER, with fake JVMs and installers made of shell scripts.
-#include "tests/launcher/LauncherProcessFixture.h"
+#include "tests/process/LauncherProcessFixture.h"
 #include "tests/support/FakeJava.h"
 
 #include <csignal>

@@ -1,5 +1,5 @@
 // The built launcher, run as a process on launcher files packed by qgpack.
-#include "tests/launcher/LauncherProcessFixture.h"
+#include "tests/process/LauncherProcessFixture.h"
 #include "tests/support/LauncherFileBuilder.h"
 #include "tests/support/RunProcess.h"
 #include "tests/support/TempDir.h"

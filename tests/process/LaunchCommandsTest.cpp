@@ -1,7 +1,7 @@
 // The launch commands run by the built launcher: LAUNCH and ILAUNCH start a recording fake
 // Java program through the launch script, and its exit status becomes the launcher's.
 #include "tagfile/TagFile.h"
-#include "tests/launcher/LauncherProcessFixture.h"
+#include "tests/process/LauncherProcessFixture.h"
 #include "tests/support/FakeJava.h"
 
 #include <filesystem>
