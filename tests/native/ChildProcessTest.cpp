@@ -195,8 +195,11 @@ TEST_F(ChildProcessTest, ResultIsTheShellsExitCode) {
   } cases[] = {
       {"exit 3", 3},
       {"true", 0},
-      // A shell ended by a signal gives 0.
-      {"kill -9 $$", 0},
+      // A shell ended by signal N gives 128 + N, as a shell reports it.
+      {"kill -9 $$", 137},
+      {"kill -SEGV $$", 139},
+      // So does a program below the shell (the shell reports it itself).
+      {"sh -c 'kill -ABRT $$'; exit $?", 134},
       {"/nonexistent/program", 127},
       {"/dev/null", 126},
   };
