@@ -179,8 +179,7 @@ void ChildSupervisor::start(const SString &command) {
   if (options_.capture) {
     streams_.emplace_back(std::move(output.readEnd), options_.standardOutput,
                           options_.captureLimit);
-    streams_.emplace_back(std::move(error.readEnd), options_.standardError,
-                          options_.captureLimit);
+    streams_.emplace_back(std::move(error.readEnd), options_.standardError, options_.captureLimit);
   }
   if (options_.timeoutSeconds > 0)
     timeLimit_ = Clock::now() + std::chrono::seconds(options_.timeoutSeconds);
@@ -218,8 +217,7 @@ bool ChildSupervisor::endedByTerminalInterrupt() const {
 void ChildSupervisor::reapChildren() {
   for (;;) {
     int status = 0;
-    const pid_t got =
-        retryOnEintr([&] { return ::waitpid(-1, &status, WNOHANG | WUNTRACED); });
+    const pid_t got = retryOnEintr([&] { return ::waitpid(-1, &status, WNOHANG | WUNTRACED); });
     if (got == 0 || (got < 0 && errno == ECHILD && child_->ended()))
       return;
     if (got < 0)
