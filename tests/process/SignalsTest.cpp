@@ -74,10 +74,10 @@ protected:
 } // namespace
 
 TEST_F(SignalsTest, AWizardGetsTheSignalAndTheLauncherCleansUp) {
-  const std::string launcher =
-      packWizardLauncher("  LAUNCH \"" + temp_.file("java.jvm") + "\" 0\n",
-                         "trap 'echo TERM > " + temp_.file("saw") + "; exit 0' TERM\ntouch " +
-                             temp_.file("ready") + "\nsleep 30 &\nwait\n");
+  const std::string launcher = packWizardLauncher("  LAUNCH \"" + temp_.file("java.jvm") + "\" 0\n",
+                                                  "trap 'echo TERM > " + temp_.file("saw") +
+                                                      "; exit 0' TERM\nsleep 30 &\ntouch " +
+                                                      temp_.file("ready") + "\nwait\n");
   RunningProcess running = startProcess(launcher, {}, options());
   ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(temp_.file("ready")); }));
   running.signal(SIGTERM);
@@ -85,6 +85,42 @@ TEST_F(SignalsTest, AWizardGetsTheSignalAndTheLauncherCleansUp) {
   EXPECT_EQ(result.status, 143);
   EXPECT_EQ(readFile(temp_.file("saw")), "TERM\n");
   EXPECT_FALSE(anyTemporaryLeft(temp_.path()));
+}
+
+// A wizard's shutdown work takes a moment and writes to its output: the launcher keeps
+// reading and waits for every process of the wizard's group, also one that the wizard's
+// shell left behind, before it removes the temporary files and exits.
+TEST_F(SignalsTest, TheLauncherWaitsForTheWizardsShutdownWork) {
+  const std::string done = temp_.file("done");
+  const std::string shutdown = "sleep 0.5; echo shutting down; echo ok > " + done;
+  struct Case {
+    const char *what;
+    std::string wizard;
+  } cases[] = {
+      // Ready once every process is there to get the signal: one started later would not
+      // get it, and would be waited for until the launcher kills it.
+      {"the wizard itself", "trap '" + shutdown + "; exit 0' TERM\nsleep 30 &\ntouch " +
+                                temp_.file("ready") + "\nwait\n"},
+      // The shell ends at once; the program it started in the background has the work to do.
+      {"a program the wizard left", "trap 'exit 0' TERM\n(trap '" + shutdown +
+                                        "; exit 0' TERM; sleep 30 & touch " + temp_.file("ready") +
+                                        "; wait) &\nwait\n"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(temp_.file("ready"));
+    std::filesystem::remove(done);
+    const std::string launcher =
+        packWizardLauncher("  LAUNCH \"" + temp_.file("java.jvm") + "\" 0\n", c.wizard);
+    RunningProcess running = startProcess(launcher, {}, options());
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(temp_.file("ready")); }));
+    running.signal(SIGTERM);
+    const ProcessResult result = running.wait();
+    EXPECT_EQ(result.status, 143);
+    // Written after the output: the pipes were still read when the wizard wrote to them.
+    EXPECT_EQ(readFile(done), "ok\n");
+    EXPECT_FALSE(anyTemporaryLeft(temp_.path()));
+  }
 }
 
 TEST_F(SignalsTest, ASecondInterruptKillsAWizardThatIgnoresTheFirst) {
