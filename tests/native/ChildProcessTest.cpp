@@ -3,6 +3,7 @@
 #include "native/launcher/linux/ChildProcess.h"
 
 #include "base/LauncherException.h"
+#include "base/Log.h"
 #include "native/launcher/linux/Console.h"
 #include "tests/support/TempDir.h"
 
@@ -415,6 +416,58 @@ TEST_F(ChildProcessTest, ACaptureLimitKeepsTheFirstBytesOnly) {
   EXPECT_GE(out.size(), 100000u);
   EXPECT_LT(out.size(), 10000000u);
   EXPECT_EQ(err, "error\n");
+}
+
+// Out of memory, the child is not ended mid-run: its output is read to the end, what could
+// not be kept is dropped, and the log says how many bytes that were. The run happens in a
+// forked copy of the test whose address space is bounded.
+TEST_F(ChildProcessTest, OutOfMemoryDropsOutputButNeverTheChild) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the sanitizers reserve more address space than any bound leaves";
+#endif
+  constexpr long kWritten = 200000000;
+  const std::string logFile = temp_.file("run.log");
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::close(fds[0]);
+    setLogFile(SString(logFile));
+    long pages = 0;
+    if (std::FILE *statm = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(statm, "%ld", &pages) != 1)
+        pages = 0;
+      std::fclose(statm);
+    }
+    const auto bound = static_cast<rlim_t>(pages * ::sysconf(_SC_PAGESIZE) + (48L << 20));
+    const rlimit limit{bound, bound};
+    ::setrlimit(RLIMIT_AS, &limit);
+    std::string out, err;
+    const int code =
+        capture("head -c " + std::to_string(kWritten) + " /dev/zero; echo end >&2", &out, &err);
+    const std::string result = std::to_string(code) + " " + std::to_string(out.size());
+    [[maybe_unused]] const ssize_t written = ::write(fds[1], result.data(), result.size());
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  std::string result;
+  char buffer[256];
+  for (ssize_t got; (got = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+    result.append(buffer, static_cast<std::size_t>(got));
+  ::close(fds[0]);
+  ::waitpid(pid, nullptr, 0);
+  long code = -1;
+  long kept = -1;
+  ASSERT_EQ(std::sscanf(result.c_str(), "%ld %ld", &code, &kept), 2) << result;
+  EXPECT_EQ(code, 0);
+  EXPECT_LT(kept, kWritten);
+  EXPECT_NE(readFile(logFile).find("WARNING: Out of memory while keeping the output of a launched "
+                                   "program: " +
+                                   std::to_string(kWritten - kept) +
+                                   " bytes of it were read and dropped.\n"),
+            std::string::npos)
+      << readFile(logFile);
 }
 
 TEST_F(ChildProcessTest, InputFromNullReadsNothing) {
