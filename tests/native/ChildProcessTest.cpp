@@ -137,38 +137,45 @@ bool failSystemCalls(const std::vector<long> &calls, int error) {
          ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
 }
 
+// Runs body in a forked copy of this test and returns the text it returned there ("" when
+// the copy could not be made): what a test does there cannot disturb the test itself.
+template <class Body> std::string inForkedCopy(Body body) {
+  int fds[2];
+  // Close-on-exec: a shell started there must not keep the report open.
+  if (::pipe2(fds, O_CLOEXEC) != 0)
+    return "";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    const std::string text = body();
+    [[maybe_unused]] const ssize_t written = ::write(fds[1], text.data(), text.size());
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  std::string text;
+  char buffer[256];
+  for (ssize_t got; (got = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<std::size_t>(got));
+  ::close(fds[0]);
+  ::waitpid(pid, nullptr, 0);
+  return text;
+}
+
 // Runs command in a forked copy of this test in which calls fail with error; the message
 // of the exception runCommand raised there, "no error", or "" when the calls could not be
 // made to fail.
 std::string failureWhenCallsFail(const std::vector<long> &calls, int error,
                                  const std::string &command, const CommandOptions &options) {
-  int fds[2];
-  // Close-on-exec: the shell must not keep the report open.
-  if (::pipe2(fds, O_CLOEXEC) != 0)
-    return "no pipe";
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(fds[0]);
-    std::string message;
-    if (failSystemCalls(calls, error)) {
-      try {
-        runCommand(SString(command), options);
-        message = "no error";
-      } catch (const LauncherException &e) {
-        message = e.getMessage().str();
-      }
+  return inForkedCopy([&] {
+    if (!failSystemCalls(calls, error))
+      return std::string();
+    try {
+      runCommand(SString(command), options);
+      return std::string("no error");
+    } catch (const LauncherException &e) {
+      return e.getMessage().str();
     }
-    [[maybe_unused]] const ssize_t written = ::write(fds[1], message.data(), message.size());
-    ::_exit(0);
-  }
-  ::close(fds[1]);
-  std::string message;
-  char buffer[256];
-  for (ssize_t got; (got = ::read(fds[0], buffer, sizeof buffer)) > 0;)
-    message.append(buffer, static_cast<std::size_t>(got));
-  ::close(fds[0]);
-  ::waitpid(pid, nullptr, 0);
-  return message;
+  });
 }
 
 } // namespace
@@ -427,12 +434,7 @@ TEST_F(ChildProcessTest, OutOfMemoryDropsOutputButNeverTheChild) {
 #endif
   constexpr long kWritten = 200000000;
   const std::string logFile = temp_.file("run.log");
-  int fds[2];
-  ASSERT_EQ(::pipe(fds), 0);
-  const pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    ::close(fds[0]);
+  const std::string result = inForkedCopy([&] {
     setLogFile(SString(logFile));
     long pages = 0;
     if (std::FILE *statm = std::fopen("/proc/self/statm", "r")) {
@@ -446,17 +448,8 @@ TEST_F(ChildProcessTest, OutOfMemoryDropsOutputButNeverTheChild) {
     std::string out, err;
     const int code =
         capture("head -c " + std::to_string(kWritten) + " /dev/zero; echo end >&2", &out, &err);
-    const std::string result = std::to_string(code) + " " + std::to_string(out.size());
-    [[maybe_unused]] const ssize_t written = ::write(fds[1], result.data(), result.size());
-    ::_exit(0);
-  }
-  ::close(fds[1]);
-  std::string result;
-  char buffer[256];
-  for (ssize_t got; (got = ::read(fds[0], buffer, sizeof buffer)) > 0;)
-    result.append(buffer, static_cast<std::size_t>(got));
-  ::close(fds[0]);
-  ::waitpid(pid, nullptr, 0);
+    return std::to_string(code) + " " + std::to_string(out.size());
+  });
   long code = -1;
   long kept = -1;
   ASSERT_EQ(std::sscanf(result.c_str(), "%ld %ld", &code, &kept), 2) << result;
