@@ -4,6 +4,7 @@
 #include "tests/process/LauncherProcessFixture.h"
 #include "tests/support/FakeJava.h"
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <unistd.h>
@@ -41,6 +42,13 @@ private:
   std::string session_;
   bool available_ = false;
 };
+
+// Gone, or a zombie that nobody has reaped yet.
+bool hasEnded(pid_t pid) {
+  const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t close = stat.rfind(')');
+  return close == std::string::npos || stat.compare(close, 3, ") Z") == 0;
+}
 
 class SignalsTest : public LauncherProcessTest {
 protected:
@@ -123,6 +131,30 @@ TEST_F(SignalsTest, TheLauncherWaitsForTheWizardsShutdownWork) {
   }
 }
 
+// A group that does not end after the signal is waited for ten seconds, then killed; the
+// log says so.
+TEST_F(SignalsTest, AWizardThatIgnoresTheSignalIsKilledAfterTenSeconds) {
+  const std::string pidFile = temp_.file("sleeper");
+  const std::string launcher =
+      packWizardLauncher("  LAUNCH \"" + temp_.file("java.jvm") + "\" 0\n",
+                         "trap '' TERM\nsleep 60 &\necho $! > " + pidFile + "\ntouch " +
+                             temp_.file("ready") + "\nwait\n");
+  RunningProcess running = startProcess(launcher, {"-qg:log", temp_.file("run.log")}, options());
+  ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(temp_.file("ready")); }));
+  const auto start = std::chrono::steady_clock::now();
+  running.signal(SIGTERM);
+  EXPECT_EQ(running.wait().status, 143);
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(took, std::chrono::seconds(10));
+  EXPECT_LT(took, std::chrono::seconds(13));
+  EXPECT_NE(readFile(temp_.file("run.log"))
+                .find("WARNING: Killed what was left of the launched program's process group: "
+                      "it had not ended within 10 seconds of signal 15.\n"),
+            std::string::npos);
+  EXPECT_TRUE(hasEnded(std::stoi(readFile(pidFile))));
+  EXPECT_FALSE(anyTemporaryLeft(temp_.path()));
+}
+
 TEST_F(SignalsTest, ASecondInterruptKillsAWizardThatIgnoresTheFirst) {
   const std::string launcher =
       packWizardLauncher("  LAUNCH \"" + temp_.file("java.jvm") + "\" 0\n",
@@ -190,13 +222,7 @@ TEST_F(SignalsTest, WhatTheWizardLeftRunningGetsTheSignalToo) {
   ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(temp_.file("ready")); }));
   const pid_t ticker = std::stoi(readFile(temp_.file("ticker")));
   running.signal(SIGTERM);
-  // Gone, or a zombie that nobody has reaped yet.
-  const auto ended = [&] {
-    const std::string stat = readFile("/proc/" + std::to_string(ticker) + "/stat");
-    const std::size_t close = stat.rfind(')');
-    return close == std::string::npos || stat.compare(close, 3, ") Z") == 0;
-  };
-  const bool tickerEnded = waitUntil(ended);
+  const bool tickerEnded = waitUntil([&] { return hasEnded(ticker); });
   if (!tickerEnded)
     ::kill(ticker, SIGKILL);
   EXPECT_TRUE(tickerEnded);
