@@ -37,11 +37,23 @@ constexpr int kSetupFailedExitCode = 127;
 // Exit code of a child whose shell could not be run at all.
 constexpr int kNoShellExitCode = 255;
 
-// What a child reports through its error pipe when it cannot get as far as the shell.
+// What a child reports through its report pipe when it cannot get as far as the shell.
 enum class ChildStage : int { WorkingDirectory = 1, Redirect = 2 };
 struct ChildFailure {
   ChildStage stage;
   int error;
+};
+
+// What the child needs for its set-up, all made before the fork; -1 for a descriptor that
+// is not to be connected.
+struct ChildSetup {
+  const char *const *argv;
+  const char *directory; // null: stay where the launcher is
+  int terminal;
+  int output;
+  int error;
+  int input;
+  int report;
 };
 
 void makePipe(Pipe &pipe, const char *failureText) {
@@ -52,12 +64,67 @@ void makePipe(Pipe &pipe, const char *failureText) {
   pipe.writeEnd.reset(fds[1]);
 }
 
-// Only async-signal-safe calls from here to the exec: the child is a copy of a process
-// whose other state (allocator locks, stdio buffers) must not be touched.
+// Tells the parent through the report pipe why the child's set-up failed; ends the child.
 [[noreturn]] void failInChild(int reportFd, ChildStage stage) {
   const ChildFailure failure{stage, errno};
   [[maybe_unused]] const ssize_t written = ::write(reportFd, &failure, sizeof failure);
   ::_exit(kSetupFailedExitCode);
+}
+
+// The child's side of the fork: the set-up, then the shell. Only async-signal-safe calls
+// from the fork to the exec: the child is a copy of a process whose other state (allocator
+// locks, stdio buffers) must not be touched.
+[[noreturn]] void setUpAndExec(const ChildSetup &setup, const sigset_t &mask) {
+  // A process group of its own, so that a signal or a time limit reaches everything the
+  // command starts, and the terminal's foreground while it runs.
+  ::setpgid(0, 0);
+  if (setup.terminal >= 0)
+    ::tcsetpgrp(setup.terminal, ::getpid());
+  restoreDefaultTerminationSignals();
+  ::sigprocmask(SIG_SETMASK, &mask, nullptr);
+  if (setup.directory && ::chdir(setup.directory) != 0)
+    failInChild(setup.report, ChildStage::WorkingDirectory);
+  if (setup.output >= 0 &&
+      (::dup2(setup.output, STDOUT_FILENO) < 0 || ::dup2(setup.error, STDERR_FILENO) < 0))
+    failInChild(setup.report, ChildStage::Redirect);
+  if (setup.input >= 0 && ::dup2(setup.input, STDIN_FILENO) < 0)
+    failInChild(setup.report, ChildStage::Redirect);
+  ::execv(setup.argv[0], const_cast<char *const *>(setup.argv));
+  ::_exit(kNoShellExitCode);
+}
+
+// Forks the child, which sets itself up and runs the shell; returns its process id. Signals
+// wait until both sides have put the child into its group (and the terminal's foreground);
+// the child then gets the mask of before. Raises "Error forking new process: ".
+pid_t forkChild(const ChildSetup &setup) {
+  std::fflush(nullptr);
+  sigset_t all, previous;
+  ::sigfillset(&all);
+  ::sigprocmask(SIG_BLOCK, &all, &previous);
+  const pid_t pid = ::fork();
+  if (pid == 0)
+    setUpAndExec(setup, previous);
+  const int forkError = errno;
+  if (pid > 0) {
+    ::setpgid(pid, pid);
+    if (setup.terminal >= 0)
+      setForeground(setup.terminal, pid);
+  }
+  ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+  if (pid < 0) {
+    errno = forkError;
+    throw LauncherException(systemErrorMessage(platformtext::kForkFailed));
+  }
+  return pid;
+}
+
+// The error that a child reported before it got as far as the shell.
+LauncherException startFailure(const ChildFailure &failure, const SString &workingDirectory) {
+  errno = failure.error;
+  if (failure.stage == ChildStage::WorkingDirectory)
+    return LauncherException(systemErrorMessage(
+        (platformtext::kWorkingDirectoryFailed + workingDirectory + " ").cStr()));
+  return LauncherException(systemErrorMessage(platformtext::kRedirectFailed));
 }
 
 int millisecondsUntil(Clock::time_point deadline) {
@@ -103,7 +170,6 @@ void ChildSupervisor::start(const SString &command) {
     ::fcntl(output.writeEnd.get(), F_SETPIPE_SZ, kPipeSize);
     ::fcntl(error.writeEnd.get(), F_SETPIPE_SZ, kPipeSize);
   }
-  const bool redirect = options_.capture && options_.redirect;
   Pipe report;
   makePipe(report, platformtext::kForkFailed);
   UniqueFd input;
@@ -112,69 +178,38 @@ void ChildSupervisor::start(const SString &command) {
     if (!input)
       throw LauncherException(systemErrorMessage(platformtext::kNullInputFailed));
   }
-  const int terminal = options_.inputFromNull ? -1 : foregroundTerminal();
   // Whatever the shell leaves behind comes to the launcher when the shell ends.
   ::prctl(PR_SET_CHILD_SUBREAPER, 1);
 
   // Everything the child needs is made before the fork.
   const char *const argv[] = {"/bin/sh", "-c", command.cStr(), nullptr};
-  const char *directory =
+  const bool redirect = options_.capture && options_.redirect;
+  ChildSetup setup{};
+  setup.argv = argv;
+  setup.directory =
       options_.workingDirectory.isEmpty() ? nullptr : options_.workingDirectory.cStr();
-  sigset_t all, previous;
-  ::sigfillset(&all);
+  setup.terminal = options_.inputFromNull ? -1 : foregroundTerminal();
+  setup.output = redirect ? output.writeEnd.get() : -1;
+  setup.error = redirect ? error.writeEnd.get() : -1;
+  setup.input = input.get();
+  setup.report = report.writeEnd.get();
   // A child that writes to the console starts on a line of its own, after any dots.
   if (!redirect)
     endProgressLine();
-  std::fflush(nullptr);
-  // Signals wait until the child has set itself up; it then gets the mask of before.
-  ::sigprocmask(SIG_BLOCK, &all, &previous);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    // A process group of its own, so that a signal or a time limit reaches everything the
-    // command starts, and the terminal's foreground while it runs.
-    ::setpgid(0, 0);
-    if (terminal >= 0)
-      ::tcsetpgrp(terminal, ::getpid());
-    restoreDefaultTerminationSignals();
-    ::sigprocmask(SIG_SETMASK, &previous, nullptr);
-    if (directory && ::chdir(directory) != 0)
-      failInChild(report.writeEnd.get(), ChildStage::WorkingDirectory);
-    if (redirect && (::dup2(output.writeEnd.get(), STDOUT_FILENO) < 0 ||
-                     ::dup2(error.writeEnd.get(), STDERR_FILENO) < 0))
-      failInChild(report.writeEnd.get(), ChildStage::Redirect);
-    if (input && ::dup2(input.get(), STDIN_FILENO) < 0)
-      failInChild(report.writeEnd.get(), ChildStage::Redirect);
-    ::execv(argv[0], const_cast<char *const *>(argv));
-    ::_exit(kNoShellExitCode);
-  }
-  const int forkError = errno;
-  if (pid > 0) {
-    ::setpgid(pid, pid);
-    if (terminal >= 0)
-      setForeground(terminal, pid);
-  }
-  ::sigprocmask(SIG_SETMASK, &previous, nullptr);
-  if (pid < 0) {
-    errno = forkError;
-    throw LauncherException(systemErrorMessage(platformtext::kForkFailed));
-  }
+  const pid_t pid = forkChild(setup);
 
   output.writeEnd.reset();
   error.writeEnd.reset();
   report.writeEnd.reset();
-  child_ = std::make_unique<ChildWatch>(pid, terminal);
-  // The error pipe closes at the exec; anything read from it is a failure before the shell.
+  child_ = std::make_unique<ChildWatch>(pid, setup.terminal);
+  // The report pipe closes at the exec; anything read from it is a failure before the shell.
   ChildFailure failure{};
   const ssize_t reported =
       retryOnEintr([&] { return ::read(report.readEnd.get(), &failure, sizeof failure); });
   if (reported == static_cast<ssize_t>(sizeof failure)) {
     retryOnEintr([&] { return ::waitpid(pid, nullptr, 0); });
     child_->takeTerminalBack();
-    errno = failure.error;
-    if (failure.stage == ChildStage::WorkingDirectory)
-      throw LauncherException(systemErrorMessage(
-          (platformtext::kWorkingDirectoryFailed + options_.workingDirectory + " ").cStr()));
-    throw LauncherException(systemErrorMessage(platformtext::kRedirectFailed));
+    throw startFailure(failure, options_.workingDirectory);
   }
   if (options_.capture) {
     streams_.emplace_back(std::move(output.readEnd), options_.standardOutput,
