@@ -4,6 +4,7 @@
 #include "base/Handles.h"
 #include "base/LauncherException.h"
 #include "base/Log.h"
+#include "base/SystemError.h"
 #include "base/TextFunctions.h"
 #include "native/launcher/linux/Console.h"
 #include "native/launcher/linux/FileSystem.h"
@@ -43,6 +44,20 @@ LauncherException entryDamaged(const FileIndexEntry &entry) {
                            payloadtext::kEntryDamagedSuffix);
 }
 
+// A launcher file that cannot be opened (no descriptors left, say) is reported with the
+// system's reason, never taken for a damaged one.
+LauncherException cannotOpenLauncher() {
+  return LauncherException(
+      systemErrorMessage((SString(payloadtext::kCannotOpenLauncher) + " ").cStr()));
+}
+
+UniqueFd openLauncherFile(const SString &path) {
+  UniqueFd fd(retryOnEintr([&] { return ::open(path.cStr(), O_RDONLY | O_CLOEXEC); }));
+  if (!fd)
+    throw cannotOpenLauncher();
+  return fd;
+}
+
 // True when the entry's bytes lie within a file of fileSize bytes.
 bool liesWithin(const FileIndexEntry &entry, std::uint64_t fileSize) {
   return std::uint64_t{entry.getOffset()} + entry.getLength() <= fileSize;
@@ -65,7 +80,7 @@ void LauncherFile::readIndex(bool parseTagEntries) {
     return;
   UniqueFile file(std::fopen(launcherPath_.cStr(), "rb"));
   if (!file)
-    throw LauncherException(payloadtext::kCannotOpenLauncher);
+    throw cannotOpenLauncher();
   try {
     std::FILE *stream = file.get();
     struct stat status {};
@@ -134,10 +149,7 @@ void LauncherFile::readIntegrityRecord(std::FILE *stream) {
   // A damaged count or name length ends the index elsewhere than it was written, while the
   // record still ends at the type byte. Its index digest is all that is needed then: the
   // index does not match, and entries read from it cannot be paired with their digests.
-  const UniqueFd fd(
-      retryOnEintr([&] { return ::open(launcherPath_.cStr(), O_RDONLY | O_CLOEXEC); }));
-  if (!fd)
-    return;
+  const UniqueFd fd = openLauncherFile(launcherPath_);
   const std::optional<IntegrityRecord::Header> header =
       IntegrityRecord::findHeader(fd.get(), indexOffset_ + 4, gapEnd);
   if (!header)
@@ -151,10 +163,8 @@ bool LauncherFile::isIndexIntact() const {
     return true;
   if (recordStart_ != indexEnd_)
     return false;
-  const UniqueFd fd(
-      retryOnEintr([&] { return ::open(launcherPath_.cStr(), O_RDONLY | O_CLOEXEC); }));
-  const std::optional<Digest> digest =
-      fd ? digestOf(fd.get(), indexOffset_, indexEnd_ - indexOffset_) : std::nullopt;
+  const UniqueFd fd = openLauncherFile(launcherPath_);
+  const std::optional<Digest> digest = digestOf(fd.get(), indexOffset_, indexEnd_ - indexOffset_);
   return digest == integrity_->indexDigest;
 }
 
@@ -164,10 +174,8 @@ bool LauncherFile::isEntryIntact(const FileIndexEntry &entry) const {
   const auto position = static_cast<std::size_t>(entry.getPosition());
   if (position >= integrity_->entryDigests.size())
     return false;
-  const UniqueFd fd(
-      retryOnEintr([&] { return ::open(launcherPath_.cStr(), O_RDONLY | O_CLOEXEC); }));
-  const std::optional<Digest> digest =
-      fd ? digestOf(fd.get(), entry.getOffset(), entry.getLength()) : std::nullopt;
+  const UniqueFd fd = openLauncherFile(launcherPath_);
+  const std::optional<Digest> digest = digestOf(fd.get(), entry.getOffset(), entry.getLength());
   return digest == integrity_->entryDigests[position];
 }
 
@@ -340,9 +348,7 @@ SString LauncherFile::extractEntry(const FileIndexEntry &entry, const SString &d
   if (!launcherformat::isValidEntryName(name.view()))
     throw LauncherException(payloadtext::kInvalidEmbeddedName + name);
 
-  UniqueFd in(retryOnEintr([&] { return ::open(launcherPath_.cStr(), O_RDONLY | O_CLOEXEC); }));
-  if (!in)
-    throw LauncherException(payloadtext::kCannotOpenLauncher);
+  const UniqueFd in = openLauncherFile(launcherPath_);
   struct stat status {};
   if (::fstat(in.get(), &status) != 0 ||
       !liesWithin(entry, static_cast<std::uint64_t>(status.st_size)))

@@ -1,6 +1,7 @@
 // Drives runCommand for the capture benchmarks.
 //
-//   capture_bench once COMMAND            runs COMMAND once with both streams captured
+//   capture_bench once COMMAND [BYTES]    runs COMMAND once with both streams captured;
+//                                         exits 1 unless standard output kept BYTES bytes
 //   capture_bench overhead N MAX_MS CMD   alternates N runs of CMD with capture on and off;
 //                                         exits 1 when capture costs more than MAX_MS each
 #include "base/SString.h"
@@ -18,7 +19,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double runOnce(const char *command, bool capture) {
+// The seconds one run took; captured tells how many bytes of standard output were kept.
+double runOnce(const char *command, bool capture, std::size_t *captured = nullptr) {
   SString out, err;
   CommandOptions options;
   options.capture = capture;
@@ -27,7 +29,10 @@ double runOnce(const char *command, bool capture) {
   options.standardError = &err;
   const auto start = Clock::now();
   runCommand(SString(command), options);
-  return std::chrono::duration<double>(Clock::now() - start).count();
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  if (captured)
+    *captured = out.length();
+  return seconds;
 }
 
 double mean(std::vector<double> times) {
@@ -45,9 +50,17 @@ double mean(std::vector<double> times) {
 int main(int argc, char **argv) {
   // Progress dots would only disturb the measurement.
   setSilent(true);
-  if (argc == 3 && std::strcmp(argv[1], "once") == 0) {
-    runOnce(argv[2], /*capture=*/true);
-    return 0;
+  if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "once") == 0) {
+    std::size_t captured = 0;
+    runOnce(argv[2], /*capture=*/true, &captured);
+    if (argc == 3)
+      return 0;
+    // A capture that lost bytes would look fast: the count is part of the result.
+    const auto expected = static_cast<std::size_t>(std::strtoull(argv[3], nullptr, 10));
+    if (captured == expected)
+      return 0;
+    std::fprintf(stderr, "capture_bench: kept %zu bytes of %zu\n", captured, expected);
+    return 1;
   }
   if (argc == 5 && std::strcmp(argv[1], "overhead") == 0) {
     const int rounds = std::atoi(argv[2]);
@@ -66,6 +79,6 @@ int main(int argc, char **argv) {
                  difference <= maxMilliseconds ? "PASS" : "FAIL");
     return difference <= maxMilliseconds ? 0 : 1;
   }
-  std::fprintf(stderr, "usage: capture_bench once COMMAND | overhead N MAX_MS COMMAND\n");
+  std::fprintf(stderr, "usage: capture_bench once COMMAND [BYTES] | overhead N MAX_MS COMMAND\n");
   return 2;
 }

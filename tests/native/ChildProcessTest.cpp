@@ -3,6 +3,7 @@
 #include "native/launcher/linux/ChildProcess.h"
 
 #include "base/LauncherException.h"
+#include "base/Log.h"
 #include "native/launcher/linux/Console.h"
 #include "tests/support/TempDir.h"
 
@@ -136,38 +137,45 @@ bool failSystemCalls(const std::vector<long> &calls, int error) {
          ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
 }
 
+// Runs body in a forked copy of this test and returns the text it returned there ("" when
+// the copy could not be made): what a test does there cannot disturb the test itself.
+template <class Body> std::string inForkedCopy(Body body) {
+  int fds[2];
+  // Close-on-exec: a shell started there must not keep the report open.
+  if (::pipe2(fds, O_CLOEXEC) != 0)
+    return "";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    const std::string text = body();
+    [[maybe_unused]] const ssize_t written = ::write(fds[1], text.data(), text.size());
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  std::string text;
+  char buffer[256];
+  for (ssize_t got; (got = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<std::size_t>(got));
+  ::close(fds[0]);
+  ::waitpid(pid, nullptr, 0);
+  return text;
+}
+
 // Runs command in a forked copy of this test in which calls fail with error; the message
 // of the exception runCommand raised there, "no error", or "" when the calls could not be
 // made to fail.
 std::string failureWhenCallsFail(const std::vector<long> &calls, int error,
                                  const std::string &command, const CommandOptions &options) {
-  int fds[2];
-  // Close-on-exec: the shell must not keep the report open.
-  if (::pipe2(fds, O_CLOEXEC) != 0)
-    return "no pipe";
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(fds[0]);
-    std::string message;
-    if (failSystemCalls(calls, error)) {
-      try {
-        runCommand(SString(command), options);
-        message = "no error";
-      } catch (const LauncherException &e) {
-        message = e.getMessage().str();
-      }
+  return inForkedCopy([&] {
+    if (!failSystemCalls(calls, error))
+      return std::string();
+    try {
+      runCommand(SString(command), options);
+      return std::string("no error");
+    } catch (const LauncherException &e) {
+      return e.getMessage().str();
     }
-    [[maybe_unused]] const ssize_t written = ::write(fds[1], message.data(), message.size());
-    ::_exit(0);
-  }
-  ::close(fds[1]);
-  std::string message;
-  char buffer[256];
-  for (ssize_t got; (got = ::read(fds[0], buffer, sizeof buffer)) > 0;)
-    message.append(buffer, static_cast<std::size_t>(got));
-  ::close(fds[0]);
-  ::waitpid(pid, nullptr, 0);
-  return message;
+  });
 }
 
 } // namespace
@@ -195,8 +203,11 @@ TEST_F(ChildProcessTest, ResultIsTheShellsExitCode) {
   } cases[] = {
       {"exit 3", 3},
       {"true", 0},
-      // A shell ended by a signal gives 0.
-      {"kill -9 $$", 0},
+      // A shell ended by signal N gives 128 + N, as a shell reports it.
+      {"kill -9 $$", 137},
+      {"kill -SEGV $$", 139},
+      // So does a program below the shell (the shell reports it itself).
+      {"sh -c 'kill -ABRT $$'; exit $?", 134},
       {"/nonexistent/program", 127},
       {"/dev/null", 126},
   };
@@ -412,6 +423,44 @@ TEST_F(ChildProcessTest, ACaptureLimitKeepsTheFirstBytesOnly) {
   EXPECT_GE(out.size(), 100000u);
   EXPECT_LT(out.size(), 10000000u);
   EXPECT_EQ(err, "error\n");
+}
+
+// Out of memory, the child is not ended mid-run: its output is read to the end, what could
+// not be kept is dropped, and the log says how many bytes that were. The run happens in a
+// forked copy of the test whose address space is bounded.
+TEST_F(ChildProcessTest, OutOfMemoryDropsOutputButNeverTheChild) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the sanitizers reserve more address space than any bound leaves";
+#endif
+  constexpr long kWritten = 200000000;
+  const std::string logFile = temp_.file("run.log");
+  const std::string result = inForkedCopy([&] {
+    setLogFile(SString(logFile));
+    long pages = 0;
+    if (std::FILE *statm = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(statm, "%ld", &pages) != 1)
+        pages = 0;
+      std::fclose(statm);
+    }
+    const auto bound = static_cast<rlim_t>(pages * ::sysconf(_SC_PAGESIZE) + (48L << 20));
+    const rlimit limit{bound, bound};
+    ::setrlimit(RLIMIT_AS, &limit);
+    std::string out, err;
+    const int code =
+        capture("head -c " + std::to_string(kWritten) + " /dev/zero; echo end >&2", &out, &err);
+    return std::to_string(code) + " " + std::to_string(out.size());
+  });
+  long code = -1;
+  long kept = -1;
+  ASSERT_EQ(std::sscanf(result.c_str(), "%ld %ld", &code, &kept), 2) << result;
+  EXPECT_EQ(code, 0);
+  EXPECT_LT(kept, kWritten);
+  EXPECT_NE(readFile(logFile).find("WARNING: Out of memory while keeping the output of a launched "
+                                   "program: " +
+                                   std::to_string(kWritten - kept) +
+                                   " bytes of it were read and dropped.\n"),
+            std::string::npos)
+      << readFile(logFile);
 }
 
 TEST_F(ChildProcessTest, InputFromNullReadsNothing) {

@@ -159,7 +159,7 @@ TEST_F(LauncherFileTest, UnreadableOrBrokenFilesRaiseTheReadersText) {
   }
 
   openPath(dir.file("missing.bin"));
-  EXPECT_EQ(readIndexError(), "Cannot open launcher file.");
+  EXPECT_EQ(readIndexError(), "Cannot open launcher file. No such file or directory");
   EXPECT_FALSE(launcherFile.isIndexRead());
 }
 

@@ -204,7 +204,8 @@ TEST_F(IntegrityTest, CheckAndVerifyReportEveryDamagedPart) {
   } others[] = {
       {temp_.file("text.txt"), "not a launcher file: it carries no file index\n"},
       {temp_.file("short"), "not a launcher file: Invalid launcher format.\n"},
-      {temp_.file("missing"), "not a launcher file: Cannot open launcher file.\n"},
+      {temp_.file("missing"),
+       "not a launcher file: Cannot open launcher file. No such file or directory\n"},
   };
   for (const auto &other : others) {
     const ProcessResult text = qgpack({"verify", other.path});

@@ -4,6 +4,7 @@
 #include "tests/process/LauncherProcessFixture.h"
 #include "tests/support/FakeJava.h"
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <unistd.h>
@@ -42,6 +43,13 @@ private:
   bool available_ = false;
 };
 
+// Gone, or a zombie that nobody has reaped yet.
+bool hasEnded(pid_t pid) {
+  const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t close = stat.rfind(')');
+  return close == std::string::npos || stat.compare(close, 3, ") Z") == 0;
+}
+
 class SignalsTest : public LauncherProcessTest {
 protected:
   ProcessOptions options() const {
@@ -74,16 +82,76 @@ protected:
 } // namespace
 
 TEST_F(SignalsTest, AWizardGetsTheSignalAndTheLauncherCleansUp) {
-  const std::string launcher =
-      packWizardLauncher("  LAUNCH \"" + temp_.file("java.jvm") + "\" 0\n",
-                         "trap 'echo TERM > " + temp_.file("saw") + "; exit 0' TERM\ntouch " +
-                             temp_.file("ready") + "\nsleep 30 &\nwait\n");
+  const std::string launcher = packWizardLauncher("  LAUNCH \"" + temp_.file("java.jvm") + "\" 0\n",
+                                                  "trap 'echo TERM > " + temp_.file("saw") +
+                                                      "; exit 0' TERM\nsleep 30 &\ntouch " +
+                                                      temp_.file("ready") + "\nwait\n");
   RunningProcess running = startProcess(launcher, {}, options());
   ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(temp_.file("ready")); }));
   running.signal(SIGTERM);
   const ProcessResult result = running.wait();
   EXPECT_EQ(result.status, 143);
   EXPECT_EQ(readFile(temp_.file("saw")), "TERM\n");
+  EXPECT_FALSE(anyTemporaryLeft(temp_.path()));
+}
+
+// A wizard's shutdown work takes a moment and writes to its output: the launcher keeps
+// reading and waits for every process of the wizard's group, also one that the wizard's
+// shell left behind, before it removes the temporary files and exits.
+TEST_F(SignalsTest, TheLauncherWaitsForTheWizardsShutdownWork) {
+  const std::string done = temp_.file("done");
+  const std::string shutdown = "sleep 0.5; echo shutting down; echo ok > " + done;
+  struct Case {
+    const char *what;
+    std::string wizard;
+  } cases[] = {
+      // Ready once every process is there to get the signal: one started later would not
+      // get it, and would be waited for until the launcher kills it.
+      {"the wizard itself", "trap '" + shutdown + "; exit 0' TERM\nsleep 30 &\ntouch " +
+                                temp_.file("ready") + "\nwait\n"},
+      // The shell ends at once; the program it started in the background has the work to do.
+      {"a program the wizard left", "trap 'exit 0' TERM\n(trap '" + shutdown +
+                                        "; exit 0' TERM; sleep 30 & touch " + temp_.file("ready") +
+                                        "; wait) &\nwait\n"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(temp_.file("ready"));
+    std::filesystem::remove(done);
+    const std::string launcher =
+        packWizardLauncher("  LAUNCH \"" + temp_.file("java.jvm") + "\" 0\n", c.wizard);
+    RunningProcess running = startProcess(launcher, {}, options());
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(temp_.file("ready")); }));
+    running.signal(SIGTERM);
+    const ProcessResult result = running.wait();
+    EXPECT_EQ(result.status, 143);
+    // Written after the output: the pipes were still read when the wizard wrote to them.
+    EXPECT_EQ(readFile(done), "ok\n");
+    EXPECT_FALSE(anyTemporaryLeft(temp_.path()));
+  }
+}
+
+// A group that does not end after the signal is waited for ten seconds, then killed; the
+// log says so.
+TEST_F(SignalsTest, AWizardThatIgnoresTheSignalIsKilledAfterTenSeconds) {
+  const std::string pidFile = temp_.file("sleeper");
+  const std::string launcher =
+      packWizardLauncher("  LAUNCH \"" + temp_.file("java.jvm") + "\" 0\n",
+                         "trap '' TERM\nsleep 60 &\necho $! > " + pidFile + "\ntouch " +
+                             temp_.file("ready") + "\nwait\n");
+  RunningProcess running = startProcess(launcher, {"-qg:log", temp_.file("run.log")}, options());
+  ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(temp_.file("ready")); }));
+  const auto start = std::chrono::steady_clock::now();
+  running.signal(SIGTERM);
+  EXPECT_EQ(running.wait().status, 143);
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(took, std::chrono::seconds(10));
+  EXPECT_LT(took, std::chrono::seconds(13));
+  EXPECT_NE(readFile(temp_.file("run.log"))
+                .find("WARNING: Killed what was left of the launched program's process group: "
+                      "it had not ended within 10 seconds of signal 15.\n"),
+            std::string::npos);
+  EXPECT_TRUE(hasEnded(std::stoi(readFile(pidFile))));
   EXPECT_FALSE(anyTemporaryLeft(temp_.path()));
 }
 
@@ -154,13 +222,7 @@ TEST_F(SignalsTest, WhatTheWizardLeftRunningGetsTheSignalToo) {
   ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(temp_.file("ready")); }));
   const pid_t ticker = std::stoi(readFile(temp_.file("ticker")));
   running.signal(SIGTERM);
-  // Gone, or a zombie that nobody has reaped yet.
-  const auto ended = [&] {
-    const std::string stat = readFile("/proc/" + std::to_string(ticker) + "/stat");
-    const std::size_t close = stat.rfind(')');
-    return close == std::string::npos || stat.compare(close, 3, ") Z") == 0;
-  };
-  const bool tickerEnded = waitUntil(ended);
+  const bool tickerEnded = waitUntil([&] { return hasEnded(ticker); });
   if (!tickerEnded)
     ::kill(ticker, SIGKILL);
   EXPECT_TRUE(tickerEnded);

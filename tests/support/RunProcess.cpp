@@ -76,6 +76,11 @@ RunningProcess startProcess(const std::string &program, const std::vector<std::s
                          static_cast<rlim_t>(options.fileSizeLimit)};
       ::setrlimit(RLIMIT_FSIZE, &limit);
     }
+    if (options.openFilesLimit > 0) {
+      const rlimit limit{static_cast<rlim_t>(options.openFilesLimit),
+                         static_cast<rlim_t>(options.openFilesLimit)};
+      ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
     ::execv(program.c_str(), argv.data());
     ::_exit(127);
   }

@@ -20,6 +20,8 @@ struct ProcessOptions {
   // The largest file the child may write, in bytes (0: no limit); beyond it a write fails
   // with EFBIG, as SIGXFSZ is ignored.
   long long fileSizeLimit = 0;
+  // The most descriptors the child may have open (0: as the test has it).
+  long openFilesLimit = 0;
 };
 
 // A child started by startProcess; wait collects its output and status.

@@ -58,8 +58,6 @@ SString parseArgument(const SString &line, SString::size_type &pos, bool first) 
   return argument;
 }
 
-// One progress step for every 4096 bytes (or part) read, as many as reads of that size
-// would have made.
 // One step at a time, as reads of kBytesPerProgressStep bytes would have made them: a single
 // step of n would break the row of dots at most once.
 void stepProgressForBytes(ssize_t got) {
@@ -126,8 +124,12 @@ int readChunk(int pipe, SString *text) {
 
 int readChunk(int pipe, CaptureBuffer &buffer) {
   char *tail = buffer.reserveTail(kMaxChunk);
-  if (!tail)
-    return readChunk(pipe, nullptr);
+  if (!tail) {
+    const int got = readChunk(pipe, nullptr);
+    if (got > 0)
+      buffer.noteLost(static_cast<std::size_t>(got));
+    return got;
+  }
   const ssize_t got = retryOnEintr([&] { return ::read(pipe, tail, kMaxChunk); });
   if (got < 0)
     return -1;

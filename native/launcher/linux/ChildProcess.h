@@ -6,9 +6,12 @@
 // Pipe conventions: every descriptor the launcher opens is close-on-exec, so a child sees
 // only its standard input, output and error. With capture, the child's output and error
 // are the write ends of two pipes; the parent closes those ends right after the fork and
-// reads both read ends until the child has ended and the pipes are drained, so that a child
-// that writes a lot never blocks on a full pipe. Standard output is flushed before every
-// fork, so nothing the launcher printed is written twice or overtaken by the child.
+// reads both read ends while the child runs, so that a child that writes a lot never blocks
+// on a full pipe, and after its end until both reach end of file, for at most two seconds:
+// then the parent closes them, and a program the command left behind gets SIGPIPE at its
+// next write to them. A third pipe, closed by the exec, carries a failure of the child's
+// set-up to the parent. Standard output is flushed before every fork, so nothing the
+// launcher printed is written twice or overtaken by the child.
 #pragma once
 
 #include "base/Deque.h"
@@ -39,12 +42,15 @@ struct CommandOptions {
   std::size_t captureLimit = 0;
 };
 
-// Runs command through /bin/sh -c and waits for it. Returns the exit code of the shell:
-// the command's exit code, 127 or 126 when the shell cannot find or run it, 0 when the
-// shell was ended by a signal. Raises LauncherException with the system's error text after
+// Runs command through /bin/sh -c and waits for it. Returns the exit code as a shell
+// reports it: the command's exit code, 127 or 126 when the shell cannot find or run it,
+// 128 + N when the shell (or the program it became) was ended by signal N. When a
+// termination signal reaches the launcher meanwhile, it is passed on to the child's process
+// group, the group is waited for (at most 10 seconds, then killed) and TerminationRequested
+// is raised. Raises LauncherException with the system's error text after
 // "Error setting working directory: DIR ", "Couldn't create either stdout or stderr pipe: ",
-// "Error forking new process: ", "Error capturing stdout or stderr in new process: " or
-// "Error waiting for child process: ".
+// "Error forking new process: ", "Error capturing stdout or stderr in new process: ",
+// "Error opening /dev/null for the new process: " or "Error waiting for child process: ".
 int runCommand(const SString &command, const CommandOptions &options);
 
 // The same with the arguments of the launcher's classic interface. In replace mode the
@@ -69,7 +75,8 @@ void replaceProcess(const StringDeque &arguments);
 // given), NUL bytes included; each 4096 bytes (or part) read make one progress step.
 // Returns the bytes read, 0 at the end of the file, -1 when nothing could be read now.
 int readChunk(int pipe, SString *text);
-// The same into a capture buffer, straight into its memory.
+// The same into a capture buffer, straight into its memory; a chunk it has no memory for is
+// read, dropped and counted as lost there.
 int readChunk(int pipe, CaptureBuffer &buffer);
 
 // The arguments of a command line for replace mode.

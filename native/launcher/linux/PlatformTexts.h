@@ -15,6 +15,15 @@ inline constexpr const char *kPipeFailed = "Couldn't create either stdout or std
 inline constexpr const char *kForkFailed = "Error forking new process: ";
 inline constexpr const char *kRedirectFailed = "Error capturing stdout or stderr in new process: ";
 inline constexpr const char *kWaitFailed = "Error waiting for child process: ";
+inline constexpr const char *kNullInputFailed = "Error opening /dev/null for the new process: ";
+
+// The supervision of a child, in the log.
+inline constexpr const char *kGroupKilled =
+    "Killed what was left of the launched program's process group: it had not ended within ";
+inline constexpr const char *kGroupKilledSignal = " seconds of signal ";
+inline constexpr const char *kCaptureLost =
+    "Out of memory while keeping the output of a launched program: ";
+inline constexpr const char *kCaptureLostEnd = " bytes of it were read and dropped.";
 
 // The whole-disk search.
 inline constexpr const char *kSkippingKernelFileSystem = "Not searching ";

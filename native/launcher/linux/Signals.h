@@ -1,7 +1,9 @@
 // Termination signals: SIGINT, SIGTERM and SIGHUP end a run in order. A child that runs is
-// given the signal (its whole process group, so that the JVM below the shell gets it) and
-// waited for; then, as when no child runs, the run stops, its temporary files are removed
-// and the launcher exits with 128 + the signal number.
+// given the signal (its whole process group, so that the JVM below the shell gets it), and
+// the whole group is waited for, its output still read, for at most 10 seconds before what
+// is left of it is killed; a second SIGINT kills it at once. Then, as when no child runs,
+// the run stops, its temporary files are removed and the launcher exits with 128 + the
+// signal number.
 #pragma once
 
 // Raised once a termination signal has arrived, at the next place the run can stop.
