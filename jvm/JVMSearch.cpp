@@ -168,7 +168,7 @@ std::unique_ptr<JVMMatch> JVMFile::searchPathPattern(JVMSearchHost &host, const 
     const SString &identity = candidate.resolved.isEmpty() ? candidate.path : candidate.resolved;
     if (!tried.insert(identity.str()).second)
       continue;
-    log(jt::kCheckingPathHint + candidate.path + jt::kMatchedBy + hint);
+    log(jt::kCheckingJVMAt + candidate.path + jt::kMatchedBy + hint);
     // Anyone may have made a directory that a pattern matches: nothing of it is read or run
     // unless only trusted users could have put it there.
     SString program = candidate.resolved;
