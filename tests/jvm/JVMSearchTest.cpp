@@ -383,3 +383,20 @@ TEST_F(JVMSearchTest, ASearchWithoutAMatchExplainsEveryRefusalInTheLog) {
             std::string::npos)
       << logText();
 }
+
+TEST_F(JVMSearchTest, SearchAllListsEachRealHomeOnce) {
+  // /usr/bin/java -> /etc/alternatives/java -> the JDK: the walk meets the JDK's own
+  // bin/java and the link, which both stand for one home.
+  useTreeAsDisk();
+  const auto java = fakeJava(temp_.file("disk/usr/lib/jvm/java-17"), "17");
+  std::filesystem::create_directories(temp_.file("disk/etc/alternatives"));
+  std::filesystem::create_directories(temp_.file("disk/usr/bin"));
+  std::filesystem::create_symlink(java->executable(), temp_.file("disk/etc/alternatives/java"));
+  std::filesystem::create_symlink(temp_.file("disk/etc/alternatives/java"),
+                                  temp_.file("disk/usr/bin/java"));
+  addJVMFile("17");
+  JVMMatchPtrDeque matches;
+  files_.searchAll(host_, matches, /*stopAtFirst=*/false);
+  EXPECT_EQ(matchHomes(matches), std::vector<std::string>{java->home()});
+  EXPECT_EQ(java->runs(), 1);
+}

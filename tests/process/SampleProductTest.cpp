@@ -22,9 +22,10 @@ protected:
 } // namespace
 
 TEST_F(SampleProductTest, TheWizardStartsWithTheJVMThatJavaHomeNames) {
-  // JAVA_HOME comes first for every JVM file; the most preferred one asks for Java 25.
-  FakeJava java(temp_.file("jdk25"));
-  java.setProperty("java.specification.version", "25");
+  // A machine whose only Java is newer than any the sample was written for: JAVA_HOME
+  // comes first, and the sample takes Java 17 or newer.
+  FakeJava java(temp_.file("jdk-26"));
+  java.setProperty("java.specification.version", "26");
   java.setPreamble("the wizard runs\n");
   ProcessOptions options;
   options.environment.push_back("JAVA_HOME=" + java.home());
@@ -35,6 +36,8 @@ TEST_F(SampleProductTest, TheWizardStartsWithTheJVMThatJavaHomeNames) {
             std::string::npos)
       << result.out;
   EXPECT_NE(result.out.find("\nthe wizard runs\n"), std::string::npos) << result.out;
+  // One start to verify it, one to run the wizard.
+  EXPECT_EQ(java.runs(), 2);
   const std::vector<std::string> arguments = java.arguments();
   ASSERT_FALSE(arguments.empty());
   EXPECT_EQ(std::vector<std::string>(arguments.end() - 3, arguments.end()),
