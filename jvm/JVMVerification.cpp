@@ -112,8 +112,8 @@ bool JVMFile::runVerifyClass(JVMSearchHost &host, const SString &home, const SSt
   // The same java asked the same question in the same environment answers the same: it is
   // started once per run, however many JVM files and hints lead to it.
   const std::string key =
-      VerificationCache::keyFor(homePath + getExe(), commandLine, tagFile_->getValue(jt::kJvmHomeKey),
-                                wizardEnvironment(*tagFile_));
+      VerificationCache::keyFor(homePath + getExe(), commandLine,
+                                tagFile_->getValue(jt::kJvmHomeKey), wizardEnvironment(*tagFile_));
   VerificationCache &cache = runVerificationCache();
   VerificationAnswer answer;
   if (const VerificationAnswer *known = key.empty() ? nullptr : cache.find(key)) {
@@ -192,10 +192,11 @@ bool JVMFile::checkVerifyOutput(const SString &output, const StringPairPtrDeque 
     readLine(output, position, line);
     if (!answersProperty(property, line)) {
       if (refusal)
-        *refusal = property.name + jt::kRefusedIs + line + jt::kRefusedWanted +
-                   (property.relation == Relation::Equal ? SString()
-                                                         : SString(relationText(property.relation))) +
-                   property.value;
+        *refusal =
+            property.name + jt::kRefusedIs + line + jt::kRefusedWanted +
+            (property.relation == Relation::Equal ? SString()
+                                                  : SString(relationText(property.relation))) +
+            property.value;
       return false;
     }
   }

@@ -49,9 +49,8 @@ VersionParts splitVersion(std::string_view text) {
   const std::string_view rest = text.substr(pos);
   if (!rest.empty() && rest.front() == '-') {
     parts.hasPreRelease = true;
-    parts.preRelease = rest.substr(1, rest.find('+') == std::string_view::npos
-                                          ? std::string_view::npos
-                                          : rest.find('+') - 1);
+    parts.preRelease = rest.substr(
+        1, rest.find('+') == std::string_view::npos ? std::string_view::npos : rest.find('+') - 1);
   }
   return parts;
 }

@@ -25,7 +25,8 @@ SString passwdHome(uid_t uid) {
     return SString();
   std::string text;
   char buffer[8192];
-  for (ssize_t n; text.size() < kPasswdLimit && (n = ::read(fd.get(), buffer, sizeof buffer)) != 0;) {
+  for (ssize_t n;
+       text.size() < kPasswdLimit && (n = ::read(fd.get(), buffer, sizeof buffer)) != 0;) {
     if (n < 0)
       break;
     text.append(buffer, static_cast<std::size_t>(n));
@@ -91,7 +92,8 @@ struct Glob {
 } // namespace
 
 bool isPathPattern(const SString &hint) {
-  return (hint.startsWith("/") || hint.startsWith("~/")) && hint.findFirstOf("*?[") != SString::npos;
+  return (hint.startsWith("/") || hint.startsWith("~/")) &&
+         hint.findFirstOf("*?[") != SString::npos;
 }
 
 SString userHomeDirectory() {

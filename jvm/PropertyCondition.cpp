@@ -2,8 +2,8 @@
 #include "jvm/PropertyCondition.h"
 
 #include "base/TextFunctions.h"
-#include "jvm/JavaVersion.h"
 #include "jvm/JVMTexts.h"
+#include "jvm/JavaVersion.h"
 
 namespace jt = jvmtext;
 

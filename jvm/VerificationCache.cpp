@@ -14,11 +14,11 @@ std::string VerificationCache::keyFor(const SString &executable, const SString &
   // A replaced or rewritten program has another identity, so it is asked again.
   std::string key = resolved;
   key += '\0';
-  for (const unsigned long long number :
-       {static_cast<unsigned long long>(status.st_dev), static_cast<unsigned long long>(status.st_ino),
-        static_cast<unsigned long long>(status.st_size),
-        static_cast<unsigned long long>(status.st_mtim.tv_sec),
-        static_cast<unsigned long long>(status.st_mtim.tv_nsec)})
+  for (const unsigned long long number : {static_cast<unsigned long long>(status.st_dev),
+                                          static_cast<unsigned long long>(status.st_ino),
+                                          static_cast<unsigned long long>(status.st_size),
+                                          static_cast<unsigned long long>(status.st_mtim.tv_sec),
+                                          static_cast<unsigned long long>(status.st_mtim.tv_nsec)})
     key += std::to_string(number) + ':';
   key += '\0';
   key += command.str();

@@ -138,8 +138,7 @@ void LaunchScript::expandMacro(SString &text, char delimiter, SString::size_type
 
 int LaunchScript::execute(LaunchScriptHost &host, const TagFile &jvmFile,
                           const StringDeque *extraArguments, bool forceConsole) {
-  return runCommandLine(host, jvmFile, prepareCommand(host, jvmFile, extraArguments),
-                        forceConsole);
+  return runCommandLine(host, jvmFile, prepareCommand(host, jvmFile, extraArguments), forceConsole);
 }
 
 SString LaunchScript::prepareCommand(LaunchScriptHost &host, const TagFile &jvmFile,

@@ -45,8 +45,8 @@ TEST(JavaVersion, OrdersVersionsAsTheTableSays) {
 
 TEST(JavaVersion, TheFeatureReleaseIsTheFirstNumberOrTheSecondOfOneDotN) {
   const std::pair<const char *, long> cases[] = {
-      {"17.0.15", 17}, {"1.8.0_392", 8}, {"21-ea", 21}, {"9", 9}, {"1", 1}, {"\"17\"", -1},
-      {"", -1},        {"26+35", 26},
+      {"17.0.15", 17}, {"1.8.0_392", 8}, {"21-ea", 21}, {"9", 9},
+      {"1", 1},        {"\"17\"", -1},   {"", -1},      {"26+35", 26},
   };
   for (const auto &[text, feature] : cases) {
     SCOPED_TRACE(text);

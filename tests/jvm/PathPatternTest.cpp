@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <pwd.h>
-#include <unistd.h>
 #include <sys/utsname.h>
+#include <unistd.h>
 
 namespace {
 PatternCandidate candidate(const char *path, const char *javaVersion = nullptr,
@@ -89,8 +89,8 @@ TEST(PathPattern, APatternMatchesDirectoriesAndLinksToThemButNoDotNames) {
   fs::create_directory_symlink("jdk-11", temp.file("jvm/zz-link"));
   const std::vector<PatternCandidate> found = findPatternCandidates(SString(temp.file("jvm/*")));
   // jdk-17 by its release file; latest is the same directory; the rest by name.
-  EXPECT_EQ(paths(found), (std::vector<std::string>{temp.file("jvm/jdk-17"),
-                                                    temp.file("jvm/zz-link")}));
+  EXPECT_EQ(paths(found),
+            (std::vector<std::string>{temp.file("jvm/jdk-17"), temp.file("jvm/zz-link")}));
   EXPECT_TRUE(findPatternCandidates(SString(temp.file("none/*"))).empty());
 }
 

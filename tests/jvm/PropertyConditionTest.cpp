@@ -15,8 +15,7 @@ TEST(PropertyCondition, EntriesReadAsNameRelationAndValue) {
       {"java.specification.version=17", EntryParse::Ok, "java.specification.version", "=", "17"},
       {" java.version = 17... ", EntryParse::Ok, "java.version", "=", "17..."},
       {"java.specification.version>=17", EntryParse::Ok, "java.specification.version", ">=", "17"},
-      {"java.specification.version < 22", EntryParse::Ok, "java.specification.version", "<",
-       "22"},
+      {"java.specification.version < 22", EntryParse::Ok, "java.specification.version", "<", "22"},
       {"java.version>17.0.9", EntryParse::Ok, "java.version", ">", "17.0.9"},
       {"\tjava.version <= 17.1", EntryParse::Ok, "java.version", "<=", "17.1"},
       {"java.vendor", EntryParse::NoRelation, "", "", ""},
@@ -45,21 +44,11 @@ TEST(PropertyCondition, ReportedValuesAnswerByTheirRelation) {
     bool answers;
   };
   const Case cases[] = {
-      {"v=17", "17", true},
-      {"v=17", "17.0", false},
-      {"v=17...", "17.0.2", true},
-      {"v>=17", "17", true},
-      {"v>=17", "26", true},
-      {"v>=17", "11", false},
-      {"v>=17", "1.8", false},
-      {"v>=17", "null", false},
-      {"v>=17", "", false},
-      {"v>=17", "17-ea", false},
-      {"v<22", "21.0.9", true},
-      {"v<22", "22", false},
-      {"v>17.0.9", "17.0.10", true},
-      {"v>17.0.9", "17.0.9+7", false},
-      {"v<=17.1", "17.1.0", true},
+      {"v=17", "17", true},          {"v=17", "17.0", false},         {"v=17...", "17.0.2", true},
+      {"v>=17", "17", true},         {"v>=17", "26", true},           {"v>=17", "11", false},
+      {"v>=17", "1.8", false},       {"v>=17", "null", false},        {"v>=17", "", false},
+      {"v>=17", "17-ea", false},     {"v<22", "21.0.9", true},        {"v<22", "22", false},
+      {"v>17.0.9", "17.0.10", true}, {"v>17.0.9", "17.0.9+7", false}, {"v<=17.1", "17.1.0", true},
       {"v<=17.1", "17.1.1", false},
   };
   for (const Case &c : cases) {

@@ -28,7 +28,8 @@ protected:
   // A JVM file with the given JVM_PROPERTIES entries and further lines.
   std::string jvmFile(const std::string &name, const std::vector<std::string> &properties,
                       const std::string &more) {
-    std::string text = "DESC: " + name + "\nJVM_EXE: bin/java\nCLASSPATH: \"-cp \"\nJVM_PROPERTIES:\n";
+    std::string text =
+        "DESC: " + name + "\nJVM_EXE: bin/java\nCLASSPATH: \"-cp \"\nJVM_PROPERTIES:\n";
     for (const std::string &property : properties)
       text += "  " + property + "\n";
     writeFile(temp_.file(name + ".jvm"), text + "/:\n" + more);
@@ -150,9 +151,9 @@ TEST_F(JVMDiscoveryTest, APatternTriesNewestFirstAndSparesWhatItsReleaseFileRule
        at = log.find("Verifying JVM at ", at + 1))
     if (log.compare(at + 17, jvm.size(), jvm) == 0)
       order.push_back(log.substr(at + 17, log.find('\n', at) - at - 17));
-  EXPECT_EQ(order, (std::vector<std::string>{liar->executable(), jdk21->executable(),
-                                             jdk17->executable(), jdk26->executable(),
-                                             jdk9->executable()}))
+  EXPECT_EQ(order,
+            (std::vector<std::string>{liar->executable(), jdk21->executable(), jdk17->executable(),
+                                      jdk26->executable(), jdk9->executable()}))
       << log;
   EXPECT_EQ(jdk21->runs(), 1) << "latest is jdk-21 under another name";
   EXPECT_EQ(liar->runs(), 1);
