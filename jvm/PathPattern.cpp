@@ -2,6 +2,7 @@
 #include "jvm/PathPattern.h"
 
 #include "jvm/JavaVersion.h"
+#include "jvm/SmallFile.h"
 #include "native/launcher/linux/FileNavigator.h"
 #include "native/launcher/linux/FileSystem.h"
 
@@ -20,17 +21,7 @@ constexpr const char *kPasswdFile = "/etc/passwd";
 constexpr std::size_t kPasswdLimit = 4 * 1024 * 1024;
 
 SString passwdHome(uid_t uid) {
-  const UniqueFd fd = openRegularFile(kPasswdFile);
-  if (!fd)
-    return SString();
-  std::string text;
-  char buffer[8192];
-  for (ssize_t n;
-       text.size() < kPasswdLimit && (n = ::read(fd.get(), buffer, sizeof buffer)) != 0;) {
-    if (n < 0)
-      break;
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
+  const std::string text = readSmallRegularFile(kPasswdFile, kPasswdLimit);
   const std::string wanted = std::to_string(uid);
   std::size_t start = 0;
   while (start < text.size()) {

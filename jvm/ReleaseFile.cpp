@@ -2,12 +2,10 @@
 #include "jvm/ReleaseFile.h"
 
 #include "base/TextFunctions.h"
+#include "jvm/SmallFile.h"
 #include "native/launcher/linux/FileNavigator.h"
-#include "native/launcher/linux/FileSystem.h"
 
-#include <cerrno>
 #include <sys/utsname.h>
-#include <unistd.h>
 
 namespace {
 // A release file holds a few dozen short lines.
@@ -62,21 +60,9 @@ ReleaseFile readReleaseFile(const SString &home) {
   path += "release";
   if (!isTrustedPath(path))
     return ReleaseFile();
-  const UniqueFd fd = openRegularFile(path);
-  if (!fd)
-    return ReleaseFile();
-  std::string text(kReleaseFileLimit, '\0');
-  std::size_t filled = 0;
-  while (filled < text.size()) {
-    const ssize_t n = ::read(fd.get(), text.data() + filled, text.size() - filled);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      break;
-    filled += static_cast<std::size_t>(n);
-  }
-  text.resize(filled);
-  return parseReleaseFile(text);
+  const std::string text = readSmallRegularFile(path, kReleaseFileLimit);
+  // An empty file tells as little as a missing one.
+  return text.empty() ? ReleaseFile() : parseReleaseFile(text);
 }
 
 bool isMachineArchitecture(const SString &osArch) {

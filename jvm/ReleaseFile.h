@@ -19,7 +19,7 @@ struct ReleaseFile {
 ReleaseFile parseReleaseFile(std::string_view text);
 
 // Reads home/release like a side file: only a regular file that passes the trust rule, and
-// no more than its first 64 KiB. Not found otherwise.
+// no more than its first 64 KiB. Not found otherwise, or when the file is empty.
 ReleaseFile readReleaseFile(const SString &home);
 
 // True when an OS_ARCH value names the machine this launcher runs on (x86_64 and amd64 are
