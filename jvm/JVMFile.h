@@ -90,13 +90,15 @@ public:
                                            const StringPairPtrDeque &expected);
 
 private:
-  // The candidates of one pattern hint in their order (see findPatternCandidates), each
-  // tried unless its resolved directory is in tried (then added there): an untrusted one is
-  // refused, one that its release file rules out is refused without a start, the others are
-  // verified.
-  std::unique_ptr<JVMMatch> searchPathPattern(JVMSearchHost &host, const SString &hint,
-                                              std::set<std::string> &tried,
-                                              const SString &classpath, const SString &className);
+  // A hint "~/..." without a pattern: the directory below the user's home, verified. A
+  // pattern (below "/" or "~/"): its candidates in their order (see findPatternCandidates),
+  // each tried unless its resolved directory is in tried (then added there): an untrusted one
+  // is refused, one that its release file rules out is refused without a start, the others
+  // are verified. Null without a match, also when the user's home is not known.
+  std::unique_ptr<JVMMatch> searchPatternOrHomeHint(JVMSearchHost &host, const SString &hint,
+                                                    std::set<std::string> &tried,
+                                                    const SString &classpath,
+                                                    const SString &className);
   // The warning and false for a file without JVM_PROPERTIES.
   bool hasProperties() const;
   void refuse(const SString &home, const SString &reason);

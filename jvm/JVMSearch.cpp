@@ -102,24 +102,14 @@ std::unique_ptr<JVMMatch> JVMFile::searchPathHints(JVMSearchHost &host, const SS
   // Homes that patterns gave, by resolved path: each is tried once, under its first name.
   std::set<std::string> triedByPatterns;
   for (const SString &hint : *hints) {
-    setReportSource(jt::kSourcePathHint + hint);
-    if (isPathPattern(hint)) {
+    if (isPathPattern(hint) || hint.startsWith("~/")) {
+      setReportSource(jt::kSourcePathHint + hint);
       if (std::unique_ptr<JVMMatch> match =
-              searchPathPattern(host, hint, triedByPatterns, classpath, className))
+              searchPatternOrHomeHint(host, hint, triedByPatterns, classpath, className))
         return match;
       continue;
     }
-    if (hint.startsWith("~/")) {
-      const SString home = expandHomeHint(hint);
-      if (home.isEmpty()) {
-        log(jt::kPathHintExpands + hint + jt::kNoUserHome);
-        continue;
-      }
-      log(jt::kCheckingPathHint + home);
-      if (std::unique_ptr<JVMMatch> match = verify(host, home, classpath, className))
-        return match;
-      continue;
-    }
+    setReportSource(jt::kSourcePathHint + hint);
     if (!hint.startsWith("/")) {
       // Relative to the directory of the launcher the user started; such a JVM goes with the
       // media, and the saved JVM file says so.
@@ -148,14 +138,18 @@ std::unique_ptr<JVMMatch> JVMFile::searchPathHints(JVMSearchHost &host, const SS
   return nullptr;
 }
 
-std::unique_ptr<JVMMatch> JVMFile::searchPathPattern(JVMSearchHost &host, const SString &hint,
-                                                     std::set<std::string> &tried,
-                                                     const SString &classpath,
-                                                     const SString &className) {
+std::unique_ptr<JVMMatch> JVMFile::searchPatternOrHomeHint(JVMSearchHost &host, const SString &hint,
+                                                           std::set<std::string> &tried,
+                                                           const SString &classpath,
+                                                           const SString &className) {
   const SString pattern = expandHomeHint(hint);
   if (pattern.isEmpty()) {
     log(jt::kPathHintExpands + hint + jt::kNoUserHome);
     return nullptr;
+  }
+  if (!isPathPattern(hint)) {
+    log(jt::kCheckingPathHint + pattern);
+    return verify(host, pattern, classpath, className);
   }
   if (pattern != hint)
     log(jt::kPathHintExpands + hint + jt::kExpandsTo + pattern);
@@ -220,23 +214,23 @@ std::unique_ptr<JVMMatch> JVMFile::searchPlatformPath(JVMSearchHost &host, const
   const SString::size_type slash = exe.rfind('/');
   const SString directoryPart = slash == SString::npos ? SString() : exe.substring(0, slash + 1);
   for (const SString &entry : entries) {
-    if (entry.isEmpty())
-      continue;
     SString candidate = entry;
-    // Only whole directories are cut: /usr/local/sbin does not end with the directory bin/.
     if (!directoryPart.isEmpty()) {
       ensureTrailingSeparator(candidate);
-      if (candidate == directoryPart)
-        candidate = SString();
-      else if (candidate.endsWith(("/" + directoryPart).view()))
+      // Only whole directories are cut: /usr/local/sbin/ does not end with the directory bin/.
+      if (candidate == directoryPart || candidate.endsWith(("/" + directoryPart).view()))
         candidate.erase(candidate.length() - directoryPart.length());
     }
+    if (entry.isEmpty())
+      continue;
     // A java reached through links (/usr/bin/java, /etc/alternatives/java) belongs to the
     // home at the end of them, which is what the wizard's JAVA_HOME must name.
-    const SString home = candidate.isEmpty() ? candidate : realHome(candidate, exe);
-    log(jt::kCheckingJVMAt + home + jt::kFromPlatformPath + entry +
-        (home == candidate ? SString() : SString(jt::kThroughLinks)));
-    if (std::unique_ptr<JVMMatch> match = verify(host, home, classpath, className))
+    const SString linkedHome = candidate.isEmpty() ? candidate : realHome(candidate, exe);
+    const bool throughLinks = linkedHome != candidate;
+    candidate = linkedHome;
+    log(jt::kCheckingJVMAt + candidate + jt::kFromPlatformPath + entry +
+        (throughLinks ? SString(jt::kThroughLinks) : SString()));
+    if (std::unique_ptr<JVMMatch> match = verify(host, candidate, classpath, className))
       return match;
   }
   return nullptr;

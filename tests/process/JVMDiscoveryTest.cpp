@@ -200,6 +200,13 @@ TEST_F(JVMDiscoveryTest, HintsBeginningWithTildeStartAtTheUsersHome) {
   // Not carried on the media: the saved JVM file says so.
   const std::string saved = out.substr(out.find('\n', 2) + 1, out.size() - out.find('\n', 2) - 2);
   EXPECT_NE(readFile(saved).find("JVM_TEMP:  0\n"), std::string::npos) << readFile(saved);
+
+  // Without a pattern, "~/" names one directory of the home.
+  const auto plain = fakeJava(temp_.file("home/java/current"), "21");
+  const std::string named =
+      jvmFile("Named", {"java.specification.version>=17"}, "PATH_HINT: ~/java/current\n");
+  EXPECT_EQ(foundHome(search({named}, options)), plain->home());
+  EXPECT_NE(logText().find("Checking path hint " + plain->home() + "\n"), std::string::npos);
 }
 
 TEST_F(JVMDiscoveryTest, EachJavaStartsOncePerRun) {
