@@ -133,8 +133,9 @@ std::vector<PatternCandidate> findPatternCandidates(const SString &pattern) {
     if (!isDirectory(candidate.path))
       continue;
     candidate.resolved = resolvedPath(candidate.path);
-    candidate.trusted = isTrustedPath(candidate.path);
-    if (candidate.trusted && !candidate.resolved.isEmpty()) {
+    // One that cannot be resolved has vanished or lies behind a broken link: nothing to trust.
+    candidate.trusted = !candidate.resolved.isEmpty() && isTrustedPath(candidate.path);
+    if (candidate.trusted) {
       // Read through the resolved path: the trust rule looks at every directory above a file,
       // and a link among them is no directory.
       candidate.release = readReleaseFile(candidate.resolved);
