@@ -133,11 +133,12 @@ std::vector<PatternCandidate> findPatternCandidates(const SString &pattern) {
     if (!isDirectory(candidate.path))
       continue;
     candidate.resolved = resolvedPath(candidate.path);
-    // One that cannot be resolved has vanished or lies behind a broken link: nothing to trust.
-    candidate.trusted = !candidate.resolved.isEmpty() && isTrustedPath(candidate.path);
+    // What is read and run is what the links lead to, so that is what must pass: the trust
+    // rule looks at every directory above a path, and a link among them (a home reached
+    // through /home -> /var/home, say) is no directory. One that cannot be resolved has
+    // vanished or lies behind a broken link: nothing to trust.
+    candidate.trusted = !candidate.resolved.isEmpty() && isTrustedPath(candidate.resolved);
     if (candidate.trusted) {
-      // Read through the resolved path: the trust rule looks at every directory above a file,
-      // and a link among them is no directory.
       candidate.release = readReleaseFile(candidate.resolved);
       candidate.machineArch = isMachineArchitecture(candidate.release.osArch);
     }
