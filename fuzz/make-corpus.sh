@@ -56,7 +56,7 @@ for record in with without; do
   [ "$record" = without ] && flag=--no-integrity
   "$build/bin/qgpack" create "$work/launcher" --stub "$work/stub" $flag \
     --instructions "$sample/instructions.txt" --launch-script "$sample/launch.txt" \
-    --jvm "$sample/java17.jvm" --jvm "$sample/java11.jvm" \
+    --jvm "$sample/java.jvm" \
     --verify-archive "$work/Verify.jar" > /dev/null
   tail -c +"$((stubSize + 1))" "$work/launcher" > "$corpus/index_reader/sample-$record-record"
 done

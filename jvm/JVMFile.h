@@ -7,12 +7,15 @@
 #include "base/SString.h"
 #include "jvm/JVMMatch.h"
 #include "jvm/JVMSearchHost.h"
+#include "jvm/ReleaseFile.h"
 #include "jvm/SearchReport.h"
 #include "jvm/StringPair.h"
 #include "launchscript/MacroHandler.h"
 #include "tagfile/TagFile.h"
 
 #include <memory>
+#include <set>
+#include <string>
 
 class JVMFile : public MacroHandler {
 public:
@@ -52,7 +55,8 @@ public:
   bool runVerifyClass(JVMSearchHost &host, const SString &home, const SString &classpath,
                       const SString &className);
   // True when output holds the magic line and the lines after it answer the expected
-  // properties in order: equal, or beginning with the text before a final "...". Lines
+  // properties in order: equal, beginning with the text before a final "...", or a version
+  // in the relation of a comparison. Lines
   // left over, or properties without a line, do not matter. Without the magic line an error
   // naming the last line read is logged. When it fails and refusal is given, that says why:
   // the first line printed, or the first property that did not match.
@@ -63,10 +67,12 @@ public:
   void setSearchReport(SearchReport *report) { report_ = report; }
 
   // The hint searches of this file, each a match or null: the directories in the
-  // environment variables that PLATFORM_HINT names, the directories of PATH_HINT (relative
-  // ones below the original launcher's directory, their matches marked temporary), and the
-  // entries of PATH turned into homes with the directory part of JVM_EXE. Each begins by
-  // refusing, with a warning, a file without JVM_PROPERTIES.
+  // environment variables that PLATFORM_HINT names; the directories of PATH_HINT (relative
+  // ones below the original launcher's directory, their matches marked temporary; "~/..."
+  // below the user's home; patterns by the directories they match, newest first, see
+  // searchPathPattern); and the entries of PATH turned into homes by cutting the directory
+  // part of JVM_EXE as whole directories, then following the executable's links to the home
+  // at their end. Each begins by refusing, with a warning, a file without JVM_PROPERTIES.
   std::unique_ptr<JVMMatch> searchPlatformHints(JVMSearchHost &host, const SString &classpath,
                                                 const SString &className);
   std::unique_ptr<JVMMatch> searchPathHints(JVMSearchHost &host, const SString &classpath,
@@ -74,7 +80,25 @@ public:
   std::unique_ptr<JVMMatch> searchPlatformPath(JVMSearchHost &host, const SString &classpath,
                                                const SString &className);
 
+  // The entries of JVM_PROPERTIES that can be checked, in order; the others are left out, with
+  // a warning each when warn is set.
+  void readExpectedProperties(StringPairPtrDeque &expected, bool warn) const;
+
+  // The entry of expected that no JVM of the release file's JAVA_VERSION could answer (by its
+  // feature release); null when the release file was not found or rules nothing out.
+  static const StringPair *releaseRulesOut(const ReleaseFile &release,
+                                           const StringPairPtrDeque &expected);
+
 private:
+  // A hint "~/..." without a pattern: the directory below the user's home, verified. A
+  // pattern (below "/" or "~/"): its candidates in their order (see findPatternCandidates),
+  // each tried unless its resolved directory is in tried (then added there): an untrusted one
+  // is refused, one that its release file rules out is refused without a start, the others
+  // are verified. Null without a match, also when the user's home is not known.
+  std::unique_ptr<JVMMatch> searchPatternOrHomeHint(JVMSearchHost &host, const SString &hint,
+                                                    std::set<std::string> &tried,
+                                                    const SString &classpath,
+                                                    const SString &className);
   // The warning and false for a file without JVM_PROPERTIES.
   bool hasProperties() const;
   void refuse(const SString &home, const SString &reason);

@@ -4,12 +4,39 @@
 #include "base/Log.h"
 #include "base/TextFunctions.h"
 #include "jvm/JVMTexts.h"
+#include "jvm/JavaVersion.h"
+#include "jvm/PathPattern.h"
+#include "jvm/PropertyCondition.h"
 #include "native/launcher/linux/Console.h"
 #include "native/launcher/linux/FileSystem.h"
+
+#include <climits>
+#include <cstdlib>
+#include <set>
 
 namespace jt = jvmtext;
 
 namespace {
+// The home of the JVM whose executable home/exe is, once every link on the way is resolved:
+// /usr/bin/java leads through /etc/alternatives/java to /usr/lib/jvm/java-17/bin/java, whose
+// home is /usr/lib/jvm/java-17. home itself, as written, when that is the same directory,
+// when the executable cannot be resolved, or when the resolved path does not end with "/"
+// and exe.
+SString realHome(const SString &home, const SString &exe) {
+  SString program = home;
+  ensureTrailingSeparator(program);
+  program += exe;
+  char resolved[PATH_MAX];
+  if (exe.isEmpty() || !::realpath(program.cStr(), resolved))
+    return home;
+  const SString path(resolved);
+  const SString ending = "/" + exe;
+  if (path.length() <= ending.length() || !path.endsWith(ending.view()))
+    return home;
+  const SString target = path.substring(0, path.length() - ending.length());
+  return ::realpath(home.cStr(), resolved) && target == resolved ? home : target;
+}
+
 // Keeps the host for the callbacks of one search and gives every JVM file the search's
 // report; the state before comes back afterwards.
 class SearchScope {
@@ -72,7 +99,16 @@ std::unique_ptr<JVMMatch> JVMFile::searchPathHints(JVMSearchHost &host, const SS
   const StringDeque *hints = tagFile_->findValues(jt::kPathHintKey);
   if (!hints)
     return nullptr;
+  // Homes that patterns gave, by resolved path: each is tried once, under its first name.
+  std::set<std::string> triedByPatterns;
   for (const SString &hint : *hints) {
+    if (isPathPattern(hint) || hint.startsWith("~/")) {
+      setReportSource(jt::kSourcePathHint + hint);
+      if (std::unique_ptr<JVMMatch> match =
+              searchPatternOrHomeHint(host, hint, triedByPatterns, classpath, className))
+        return match;
+      continue;
+    }
     setReportSource(jt::kSourcePathHint + hint);
     if (!hint.startsWith("/")) {
       // Relative to the directory of the launcher the user started; such a JVM goes with the
@@ -102,6 +138,68 @@ std::unique_ptr<JVMMatch> JVMFile::searchPathHints(JVMSearchHost &host, const SS
   return nullptr;
 }
 
+std::unique_ptr<JVMMatch> JVMFile::searchPatternOrHomeHint(JVMSearchHost &host, const SString &hint,
+                                                           std::set<std::string> &tried,
+                                                           const SString &classpath,
+                                                           const SString &className) {
+  const SString pattern = expandHomeHint(hint);
+  if (pattern.isEmpty()) {
+    log(jt::kPathHintExpands + hint + jt::kNoUserHome);
+    return nullptr;
+  }
+  if (!isPathPattern(hint)) {
+    log(jt::kCheckingPathHint + pattern);
+    return verify(host, pattern, classpath, className);
+  }
+  if (pattern != hint)
+    log(jt::kPathHintExpands + hint + jt::kExpandsTo + pattern);
+  const std::vector<PatternCandidate> candidates = findPatternCandidates(pattern);
+  if (candidates.empty())
+    log(jt::kPathHintExpands + hint + jt::kMatchedNothing);
+  StringPairPtrDeque expected;
+  readExpectedProperties(expected, /*warn=*/false);
+  for (const PatternCandidate &candidate : candidates) {
+    const SString &identity = candidate.resolved.isEmpty() ? candidate.path : candidate.resolved;
+    if (!tried.insert(identity.str()).second)
+      continue;
+    log(jt::kCheckingJVMAt + candidate.path + jt::kMatchedBy + hint);
+    // Anyone may have made a directory that a pattern matches: nothing of it is read or run
+    // unless only trusted users could have put it there.
+    SString program = candidate.resolved;
+    ensureTrailingSeparator(program);
+    program += getExe();
+    if (!candidate.trusted || (pathExists(program) && !isTrustedPath(program))) {
+      log(jt::kUntrustedCandidate + candidate.path, LOG_WARNING);
+      refuse(candidate.path, jt::kRefusedUntrusted);
+      continue;
+    }
+    if (const StringPair *unanswerable = releaseRulesOut(candidate.release, expected)) {
+      const SString condition =
+          unanswerable->name + relationText(unanswerable->relation) + unanswerable->value;
+      log(jt::kSkippingByRelease + candidate.path + jt::kReleaseSays +
+          candidate.release.javaVersion + jt::kCannotAnswer + condition);
+      refuse(candidate.path,
+             jt::kRefusedRelease + candidate.release.javaVersion + jt::kCannotAnswer + condition);
+      stepProgress(2);
+      continue;
+    }
+    if (std::unique_ptr<JVMMatch> match = verify(host, candidate.path, classpath, className))
+      return match;
+  }
+  return nullptr;
+}
+
+const StringPair *JVMFile::releaseRulesOut(const ReleaseFile &release,
+                                           const StringPairPtrDeque &expected) {
+  if (!release.found)
+    return nullptr;
+  const long feature = javaFeatureNumber(release.javaVersion.view());
+  for (const StringPair &property : expected)
+    if (!featureCanAnswer(property, feature))
+      return &property;
+  return nullptr;
+}
+
 std::unique_ptr<JVMMatch> JVMFile::searchPlatformPath(JVMSearchHost &host, const SString &classpath,
                                                       const SString &className) {
   if (!hasProperties())
@@ -119,12 +217,19 @@ std::unique_ptr<JVMMatch> JVMFile::searchPlatformPath(JVMSearchHost &host, const
     SString candidate = entry;
     if (!directoryPart.isEmpty()) {
       ensureTrailingSeparator(candidate);
-      if (candidate.endsWith(directoryPart.view()))
+      // Only whole directories are cut: /usr/local/sbin/ does not end with the directory bin/.
+      if (candidate == directoryPart || candidate.endsWith(("/" + directoryPart).view()))
         candidate.erase(candidate.length() - directoryPart.length());
     }
     if (entry.isEmpty())
       continue;
-    log(jt::kCheckingJVMAt + candidate + jt::kFromPlatformPath + entry);
+    // A java reached through links (/usr/bin/java, /etc/alternatives/java) belongs to the
+    // home at the end of them, which is what the wizard's JAVA_HOME must name.
+    const SString linkedHome = candidate.isEmpty() ? candidate : realHome(candidate, exe);
+    const bool throughLinks = linkedHome != candidate;
+    candidate = linkedHome;
+    log(jt::kCheckingJVMAt + candidate + jt::kFromPlatformPath + entry +
+        (throughLinks ? SString(jt::kThroughLinks) : SString()));
     if (std::unique_ptr<JVMMatch> match = verify(host, candidate, classpath, className))
       return match;
   }
@@ -239,7 +344,9 @@ bool JVMFiles::fileFound(const SString &path) {
       break;
     const SString exe = jvmFile.getExe();
     if (!exe.isEmpty() && path.length() > exe.length() && path.endsWith(exe.view())) {
-      const SString home = path.substring(0, path.length() - exe.length() - 1);
+      // A link (/usr/bin/java) stands for the home it leads to, so that every real home is
+      // listed once.
+      const SString home = realHome(path.substring(0, path.length() - exe.length() - 1), exe);
       // The most preferred JVM file's candidates are verified at once when one JVM is
       // wanted, so that the walk can end at the first that passes.
       if (first && stopAtFirst_)

@@ -10,6 +10,11 @@ inline constexpr const char *kJvmPropertiesKey = "JVM_PROPERTIES";
 inline constexpr const char *kPathHintKey = "PATH_HINT";
 inline constexpr const char *kPlatformHintKey = "PLATFORM_HINT";
 inline constexpr const char *kSearchAllKey = "SEARCH_ALL";
+inline constexpr const char *kSetEnvForWizardKey = "SET_ENV_FOR_WIZARD";
+
+// The properties whose values a release file foretells.
+inline constexpr const char *kSpecificationVersionProperty = "java.specification.version";
+inline constexpr const char *kJavaVersionProperty = "java.version";
 
 // The verification class.
 inline constexpr const char *kMagicLine = "1739021872";
@@ -32,6 +37,8 @@ inline constexpr const char *kUntrustedCandidate =
 inline constexpr const char *kTimedOut = "The verification of the JVM at ";
 inline constexpr const char *kTimedOutAfter = " did not end within ";
 inline constexpr const char *kTimedOutEnd = " seconds; it was stopped.";
+inline constexpr const char *kRemembered =
+    "This java answered the same verification earlier in this run; its answer is used again: ";
 
 // The search by hints.
 inline constexpr const char *kCheckingUserHome = "Checking user specified Java home directory => ";
@@ -44,6 +51,15 @@ inline constexpr const char *kCheckingJVMAt = "Checking JVM at ";
 inline constexpr const char *kFromPlatformHint = " which was resolved from platform hint ";
 inline constexpr const char *kCheckingPathHint = "Checking path hint ";
 inline constexpr const char *kFromPlatformPath = " which was resolved from the platform JVM path ";
+inline constexpr const char *kThroughLinks = " through its links";
+inline constexpr const char *kPathHintExpands = "Path hint ";
+inline constexpr const char *kExpandsTo = " stands for ";
+inline constexpr const char *kMatchedNothing = " matched no directory";
+inline constexpr const char *kNoUserHome = " names the user's home directory, which is not known";
+inline constexpr const char *kMatchedBy = " which was matched by path hint ";
+inline constexpr const char *kSkippingByRelease = "Not starting the JVM at ";
+inline constexpr const char *kReleaseSays = ": its release file names JAVA_VERSION ";
+inline constexpr const char *kCannotAnswer = ", which cannot answer ";
 
 // The exhaustive search.
 inline constexpr const char *kBeginningExhaustive = "Beginning exhaustive search";
@@ -68,4 +84,5 @@ inline constexpr const char *kRefusedIs = " is ";
 inline constexpr const char *kRefusedWanted = ", wanted ";
 inline constexpr const char *kRefusedTimedOut = "the verification did not end within ";
 inline constexpr const char *kRefusedSeconds = " seconds";
+inline constexpr const char *kRefusedRelease = "its release file names JAVA_VERSION ";
 } // namespace jvmtext

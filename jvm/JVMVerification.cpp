@@ -5,6 +5,8 @@
 #include "base/Log.h"
 #include "base/TextFunctions.h"
 #include "jvm/JVMTexts.h"
+#include "jvm/PropertyCondition.h"
+#include "jvm/VerificationCache.h"
 #include "launchscript/LaunchScript.h"
 #include "native/launcher/linux/Console.h"
 #include "native/launcher/linux/FileSystem.h"
@@ -25,11 +27,14 @@ bool hasControlCharacter(const SString &text) {
   return false;
 }
 
-bool answers(const SString &line, const SString &expected) {
-  if (!expected.endsWith("..."))
-    return line == expected;
-  const SString prefix = expected.substring(0, expected.length() - 3);
-  return line.startsWith(prefix.view());
+// The SET_ENV_FOR_WIZARD settings of a JVM file, one per line: part of what a verification
+// run is given.
+SString wizardEnvironment(const TagFile &tagFile) {
+  SString settings;
+  if (const StringDeque *values = tagFile.findValues(jvmtext::kSetEnvForWizardKey))
+    for (const SString &value : *values)
+      settings += value + "\n";
+  return settings;
 }
 } // namespace
 
@@ -94,42 +99,60 @@ bool JVMFile::runVerifyClass(JVMSearchHost &host, const SString &home, const SSt
   command += ") " + className;
 
   StringPairPtrDeque expected;
-  if (const StringDeque *properties = tagFile_->findValues(jt::kJvmPropertiesKey)) {
-    for (const SString &entry : *properties) {
-      const SString::size_type equals = entry.find('=');
-      if (equals == SString::npos) {
-        log(jt::kInvalidProperty + entry + jt::kInvalidPropertyIn + getName(), LOG_WARNING);
-        continue;
-      }
-      auto pair = std::make_unique<StringPair>();
-      pair->name = entry.substring(0, equals);
-      pair->name.trim(BLANK_CHARS);
-      pair->value = entry.substring(equals + 1);
-      pair->value.trim(BLANK_CHARS);
-      command += " " + pair->name;
-      expected.add(std::move(pair));
-    }
-  }
+  readExpectedProperties(expected, /*warn=*/true);
+  for (const StringPair &property : expected)
+    command += " " + property.name;
 
   // A JVM that waits for input or never ends must not hold the search.
   script.setCommand(command);
   script.setInputFromNull(true);
   script.setTimeout(host.getVerifyTimeoutSeconds());
   script.setCaptureLimit(kVerifyOutputLimit);
-  script.execute(host, *tagFile_, nullptr, /*forceConsole=*/false);
+  const SString commandLine = script.prepareCommand(host, *tagFile_, nullptr);
+  // The same java asked the same question in the same environment answers the same: it is
+  // started once per run, however many JVM files and hints lead to it.
+  const std::string key =
+      VerificationCache::keyFor(homePath + getExe(), commandLine,
+                                tagFile_->getValue(jt::kJvmHomeKey), wizardEnvironment(*tagFile_));
+  VerificationCache &cache = runVerificationCache();
+  VerificationAnswer answer;
+  if (const VerificationAnswer *known = key.empty() ? nullptr : cache.find(key)) {
+    log(jt::kRemembered + commandLine);
+    answer = *known;
+  } else {
+    script.runCommandLine(host, *tagFile_, commandLine, /*forceConsole=*/false);
+    answer = {script.getCapturedOutput(), script.timedOut()};
+    if (!key.empty())
+      cache.remember(key, answer);
+  }
   bool passed = false;
   SString refusal;
-  if (script.timedOut()) {
+  if (answer.timedOut) {
     const SString seconds = formatLong(host.getVerifyTimeoutSeconds());
     log(jt::kTimedOut + home + jt::kTimedOutAfter + seconds + jt::kTimedOutEnd, LOG_WARNING);
     refusal = jt::kRefusedTimedOut + seconds + jt::kRefusedSeconds;
   } else {
-    passed = checkVerifyOutput(script.getCapturedOutput(), expected, &refusal);
+    passed = checkVerifyOutput(answer.output, expected, &refusal);
   }
   if (!passed)
     refuse(home, refusal);
   stepProgress(6);
   return passed;
+}
+
+void JVMFile::readExpectedProperties(StringPairPtrDeque &expected, bool warn) const {
+  const StringDeque *entries = tagFile_->findValues(jt::kJvmPropertiesKey);
+  if (!entries)
+    return;
+  for (const SString &entry : *entries) {
+    auto pair = std::make_unique<StringPair>();
+    if (parsePropertyEntry(entry, *pair) != EntryParse::Ok) {
+      if (warn)
+        log(jt::kInvalidProperty + entry + jt::kInvalidPropertyIn + getName(), LOG_WARNING);
+      continue;
+    }
+    expected.add(std::move(pair));
+  }
 }
 
 void JVMFile::refuse(const SString &home, const SString &reason) {
@@ -167,9 +190,13 @@ bool JVMFile::checkVerifyOutput(const SString &output, const StringPairPtrDeque 
       break;
     line = SString();
     readLine(output, position, line);
-    if (!answers(line, property.value)) {
+    if (!answersProperty(property, line)) {
       if (refusal)
-        *refusal = property.name + jt::kRefusedIs + line + jt::kRefusedWanted + property.value;
+        *refusal =
+            property.name + jt::kRefusedIs + line + jt::kRefusedWanted +
+            (property.relation == Relation::Equal ? SString()
+                                                  : SString(relationText(property.relation))) +
+            property.value;
       return false;
     }
   }

@@ -138,6 +138,11 @@ void LaunchScript::expandMacro(SString &text, char delimiter, SString::size_type
 
 int LaunchScript::execute(LaunchScriptHost &host, const TagFile &jvmFile,
                           const StringDeque *extraArguments, bool forceConsole) {
+  return runCommandLine(host, jvmFile, prepareCommand(host, jvmFile, extraArguments), forceConsole);
+}
+
+SString LaunchScript::prepareCommand(LaunchScriptHost &host, const TagFile &jvmFile,
+                                     const StringDeque *extraArguments) {
   const std::size_t ownLiterals = literals_.size();
   // The literals of this run are forgotten after it, however it ends.
   struct LiteralsScope {
@@ -147,16 +152,21 @@ int LaunchScript::execute(LaunchScriptHost &host, const TagFile &jvmFile,
   } literalsScope{literals_, ownLiterals};
 
   SString command = resolveLiterals(expandCommand(host, jvmFile), /*forShell=*/true);
+  // Passed on byte for byte: the shell reads nothing in them.
+  if (extraArguments)
+    for (const SString &argument : *extraArguments)
+      command += " " + quoteForShell(argument);
+  return command;
+}
+
+int LaunchScript::runCommandLine(LaunchScriptHost &host, const TagFile &jvmFile,
+                                 const SString &command, bool forceConsole) {
   SString directory;
   if (autoSetWorkingDir_) {
     const SString launcherPath = host.getLauncherPath();
     const SString::size_type slash = launcherPath.rfind('/');
     directory = slash == SString::npos ? launcherPath : launcherPath.substring(0, slash);
   }
-  // Passed on byte for byte: the shell reads nothing in them.
-  if (extraArguments)
-    for (const SString &argument : *extraArguments)
-      command += " " + quoteForShell(argument);
   log(lt::kExecuting + command +
       (autoSetWorkingDir_ ? lt::kInWorkingDirectory + directory
                           : SString(lt::kInCurrentDirectory)));

@@ -69,6 +69,12 @@ public:
   // child-process errors.
   int execute(LaunchScriptHost &host, const TagFile &jvmFile, const StringDeque *extraArguments,
               bool forceConsole);
+  // The two halves of execute: the command line as it goes to the shell (expanded, literals
+  // resolved, extra arguments appended), and its run.
+  SString prepareCommand(LaunchScriptHost &host, const TagFile &jvmFile,
+                         const StringDeque *extraArguments);
+  int runCommandLine(LaunchScriptHost &host, const TagFile &jvmFile, const SString &command,
+                     bool forceConsole);
 
   // "%" function calls and "#" environment references; see MacroHandler.
   void expandMacro(SString &text, char delimiter, SString::size_type start,

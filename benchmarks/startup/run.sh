@@ -16,8 +16,7 @@ echo "a launcher file with an empty script against /usr/bin/true:"
 # the sample's tag files, read and checked by a run whose script does nothing.
 sample=$(dirname "$0")/../../samples/hello
 entries="--instructions $work/instructions.txt --launch-script $sample/launch.txt \
-  --jvm $sample/java25.jvm --jvm $sample/java21.jvm --jvm $sample/java17.jvm \
-  --jvm $sample/java11.jvm"
+  --jvm $sample/java.jvm"
 # shellcheck disable=SC2086
 "$build/bin/qgpack" create "$work/checked.bin" $entries
 # shellcheck disable=SC2086

@@ -88,7 +88,9 @@ TEST_F(JVMSearchTest, TheUserHomeIsTakenForTheFirstJVMFileItSatisfies) {
   files_.findJVM(host_, matches);
   ASSERT_EQ(matches.count(), 1);
   EXPECT_EQ(matches.get(0)->getTagFile(), files_.getJVMFile(1).getTagFile());
-  EXPECT_EQ(java->runs(), 2);
+  // Both files ask the same question: the java runs once, and the second file judges the
+  // remembered answer.
+  EXPECT_EQ(java->runs(), 1);
   const std::string log = logText();
   EXPECT_NE(log.find("Checking user specified Java home directory => " + java->home() + "\n"),
             std::string::npos);
@@ -227,10 +229,13 @@ TEST_F(JVMSearchTest, TheDiskSearchOffersEachPathToEveryJVMFileOnce) {
   EXPECT_EQ(found.get(1)->getHomes().count(), 1);
   EXPECT_EQ(found.get(1)->getHomes().get(0), SString(java->home() + "/jre"));
   EXPECT_EQ(found.get(2)->getJVMFile(), &files_.getJVMFile(2));
-  // Only the first file's candidate passes; each was verified once, after the walk.
+  // Only the first file's candidate passes; each was verified once, after the walk, and the
+  // third file asks the java of the second the same question, whose answer is remembered.
   EXPECT_EQ(matchHomes(matches), std::vector<std::string>{java->home()});
-  EXPECT_EQ(java->runs(), 3);
+  EXPECT_EQ(java->runs(), 2);
   EXPECT_NE(logText().find("Processing unverified matches.\n\n"), std::string::npos);
+  EXPECT_NE(logText().find("This java answered the same verification earlier in this run"),
+            std::string::npos);
 }
 
 TEST_F(JVMSearchTest, SearchAllReportsEveryMatchGroupedByJVMFile) {
@@ -377,4 +382,21 @@ TEST_F(JVMSearchTest, ASearchWithoutAMatchExplainsEveryRefusalInTheLog) {
                            "wanted 99\n"),
             std::string::npos)
       << logText();
+}
+
+TEST_F(JVMSearchTest, SearchAllListsEachRealHomeOnce) {
+  // /usr/bin/java -> /etc/alternatives/java -> the JDK: the walk meets the JDK's own
+  // bin/java and the link, which both stand for one home.
+  useTreeAsDisk();
+  const auto java = fakeJava(temp_.file("disk/usr/lib/jvm/java-17"), "17");
+  std::filesystem::create_directories(temp_.file("disk/etc/alternatives"));
+  std::filesystem::create_directories(temp_.file("disk/usr/bin"));
+  std::filesystem::create_symlink(java->executable(), temp_.file("disk/etc/alternatives/java"));
+  std::filesystem::create_symlink(temp_.file("disk/etc/alternatives/java"),
+                                  temp_.file("disk/usr/bin/java"));
+  addJVMFile("17");
+  JVMMatchPtrDeque matches;
+  files_.searchAll(host_, matches, /*stopAtFirst=*/false);
+  EXPECT_EQ(matchHomes(matches), std::vector<std::string>{java->home()});
+  EXPECT_EQ(java->runs(), 1);
 }

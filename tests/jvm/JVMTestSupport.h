@@ -5,6 +5,7 @@
 #include "base/Log.h"
 #include "jvm/JVMFiles.h"
 #include "jvm/JVMSearchHost.h"
+#include "jvm/VerificationCache.h"
 #include "native/launcher/linux/Console.h"
 #include "native/launcher/linux/Platform.h"
 #include "tests/support/FakeJava.h"
@@ -57,6 +58,8 @@ private:
 class JVMTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    // Each test is a run of its own.
+    runVerificationCache().clear();
     resetLogForTesting();
     setLogFile(SString(temp_.file("search.log")));
     console_ = std::tmpfile();

@@ -126,10 +126,13 @@ TEST_F(JVMTest, VerificationRunsTheCommandAndJudgesTheAnswer) {
       << log;
   EXPECT_NE(log.find("Found matching JVM at " + java.home() + "\n"), std::string::npos);
 
+  // Each answer below comes from another run: within one run it would be remembered.
   java.setProperty("java.specification.version", "11");
+  runVerificationCache().clear();
   EXPECT_EQ(jvm.verify(host_, SString(java.home()), classpath, "\"Verify\""), nullptr);
   java.setProperty("java.specification.version", "17");
   java.setMagic(false);
+  runVerificationCache().clear();
   EXPECT_EQ(jvm.verify(host_, SString(java.home()), classpath, "\"Verify\""), nullptr);
 }
 

@@ -301,14 +301,13 @@ TEST_F(InputFileActionsTest, TheSystemJDKIsFoundByEveryHintAndOnlyForItsVersion)
     std::filesystem::remove(saved);
   }
 
-  // The sample product's JVM files find a JDK of a version they accept where such JDKs
-  // usually live, and leave its saved JVM file to the caller.
-  if (version != "11" && version != "17" && version != "21" && version != "25")
+  // The sample product's JVM file finds a JDK of a version it accepts where such JDKs
+  // usually live, and leaves its saved JVM file to the caller.
+  if (std::atoi(version.c_str()) < 17)
     return;
-  std::string sample = "ACTION: SEARCH\nJVM:\n";
-  for (const char *name : {"java25.jvm", "java21.jvm", "java17.jvm", "java11.jvm"})
-    sample += "  " + std::string(QG_SOURCE_DIR) + "/samples/hello/" + name + "\n";
-  const ProcessResult result = runInput(sample + "/:\n" + verifyClassKeys(), {"-qg:silent"});
+  const std::string sample =
+      "ACTION: SEARCH\nJVM: " + std::string(QG_SOURCE_DIR) + "/samples/hello/java.jvm\n";
+  const ProcessResult result = runInput(sample + verifyClassKeys(), {"-qg:silent"});
   EXPECT_EQ(result.status, 0);
   std::smatch found;
   ASSERT_TRUE(std::regex_match(result.out, found, std::regex("1\n(/[^\n]+)\n(/[^\n]+)\n")))

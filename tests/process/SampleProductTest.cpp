@@ -22,26 +22,32 @@ protected:
 } // namespace
 
 TEST_F(SampleProductTest, TheWizardStartsWithTheJVMThatJavaHomeNames) {
-  // JAVA_HOME comes first for every JVM file; the most preferred one asks for Java 25.
-  FakeJava java(temp_.file("jdk25"));
-  java.setProperty("java.specification.version", "25");
-  java.setPreamble("the wizard runs\n");
-  ProcessOptions options;
-  options.environment.push_back("JAVA_HOME=" + java.home());
+  // JAVA_HOME comes first, whatever newer Java the machine has elsewhere; and on a machine
+  // whose only Java is newer than any the sample was written for, the sample takes it too.
   const std::string launcher = packSample();
-  const ProcessResult result = run(launcher, {"--exit", "3"}, options);
-  EXPECT_EQ(result.status, 0) << result.out;
-  EXPECT_NE(result.out.find("Quillgate Sample Setup\n\nInitializing Quillgate Sample Setup...\n"),
-            std::string::npos)
-      << result.out;
-  EXPECT_NE(result.out.find("\nthe wizard runs\n"), std::string::npos) << result.out;
-  const std::vector<std::string> arguments = java.arguments();
-  ASSERT_FALSE(arguments.empty());
-  EXPECT_EQ(std::vector<std::string>(arguments.end() - 3, arguments.end()),
-            (std::vector<std::string>{"run", "--exit", "3"}));
-  EXPECT_EQ(arguments[0], "-cp");
-  EXPECT_EQ(std::count(arguments.begin(), arguments.end(), "-Dqg.jvm.home=" + java.home()), 1);
-  EXPECT_EQ(std::count(arguments.begin(), arguments.end(), "-Dqg.launcher.file=" + launcher), 1);
+  for (const std::string version : {"17", "26"}) {
+    SCOPED_TRACE(version);
+    FakeJava java(temp_.file("jdk-" + version));
+    java.setProperty("java.specification.version", version);
+    java.setPreamble("the wizard runs\n");
+    ProcessOptions options;
+    options.environment.push_back("JAVA_HOME=" + java.home());
+    const ProcessResult result = run(launcher, {"--exit", "3"}, options);
+    EXPECT_EQ(result.status, 0) << result.out;
+    EXPECT_NE(result.out.find("Quillgate Sample Setup\n\nInitializing Quillgate Sample Setup...\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("\nthe wizard runs\n"), std::string::npos) << result.out;
+    // One start to verify it, one to run the wizard.
+    EXPECT_EQ(java.runs(), 2);
+    const std::vector<std::string> arguments = java.arguments();
+    ASSERT_FALSE(arguments.empty());
+    EXPECT_EQ(std::vector<std::string>(arguments.end() - 3, arguments.end()),
+              (std::vector<std::string>{"run", "--exit", "3"}));
+    EXPECT_EQ(arguments[0], "-cp");
+    EXPECT_EQ(std::count(arguments.begin(), arguments.end(), "-Dqg.jvm.home=" + java.home()), 1);
+    EXPECT_EQ(std::count(arguments.begin(), arguments.end(), "-Dqg.launcher.file=" + launcher), 1);
+  }
 }
 
 TEST_F(SampleProductTest, TheWizardRunsOnTheSystemJDK) {
