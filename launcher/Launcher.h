@@ -84,6 +84,9 @@ public:
   int doLaunchById(int fileId, short seconds) override;
   void doInitializeUI() override;
   void doExecuteLauncher(int position) override;
+  // Logs the status; a message is printed as an error text unless silent and logged as an
+  // error.
+  void reportExit(int status, const SString &message) override;
   // Verifies a JVM file at home (at its own JVM_HOME when home is empty): N1 = 1 and S1 the
   // verified home when it passes, else N1 = 0 and the failure text when asked.
   void verifyJVMFile(bool showUI, bool showFailureMessage, TagFile &jvmTagFile,

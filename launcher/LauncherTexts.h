@@ -40,6 +40,7 @@ inline constexpr const char *kNoProgramsDestination =
     "Virtual Machine.";
 inline constexpr const char *kNoEmbeddedLauncher = "Unable to execute the embedded launcher.";
 inline constexpr const char *kOriginalOption = "-qg:orig";
+inline constexpr const char *kEndedByExit = "The instructions ended with EXIT ";
 
 // The input-file actions.
 inline constexpr const char *kLoadingInputFile = "Loading input file ";

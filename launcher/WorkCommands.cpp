@@ -218,3 +218,11 @@ void Launcher::doExecuteLauncher(int position) {
   endProgressLine();
   replaceProcess(arguments);
 }
+
+void Launcher::reportExit(int status, const SString &message) {
+  log(launchertext::kEndedByExit + formatLong(status));
+  if (message.isEmpty())
+    return;
+  log(message, LOG_ERROR);
+  printErrorUnlessSilent(message);
+}

@@ -285,6 +285,7 @@ void LauncherFile::applyEmbeddedFiles(std::FILE *stream) {
       if (!launchScript_)
         withErrorText(ERR_LOADING_LAUNCH_SCRIPT, [&] {
           launchScript_ = std::make_unique<LaunchScript>(tagFile, /*captureOutput=*/true);
+          setConsoleOutput(launchScript_->getConsoleOutput());
           setTitle(launchScript_->getDescription());
         });
       break;
@@ -307,6 +308,7 @@ void LauncherFile::applyInputFile(const TagFile &inputFile) {
     withErrorText(ERR_LOADING_LAUNCH_SCRIPT, [&] {
       launchScript_ =
           std::make_unique<LaunchScript>(*loadTagFile(launchScriptPath), /*captureOutput=*/true);
+      setConsoleOutput(launchScript_->getConsoleOutput());
       setTitle(launchScript_->getDescription());
     });
 
