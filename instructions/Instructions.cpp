@@ -53,6 +53,13 @@ const Instructions::Command Instructions::kCommands[] = {
     {"//", &Instructions::doComment},
 };
 
+bool Instructions::isCommand(const SString &word) {
+  for (const Command &command : kCommands)
+    if (word == command.name)
+      return true;
+  return false;
+}
+
 int Instructions::run(InstructionHost &host) {
   host_ = &host;
   result_ = 0;

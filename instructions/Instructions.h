@@ -20,6 +20,9 @@ public:
   Instructions &operator=(const Instructions &) = delete;
   virtual ~Instructions() = default;
 
+  // True when word is a command of the language ("//" included), compared byte for byte.
+  static bool isCommand(const SString &word);
+
   // Runs the script from its first line and returns the result of its last LAUNCH or
   // ILAUNCH, 0 when none ran (and for an empty script); EXIT ends it with its own status. Raises
   // InstructionsException for script errors (with the line number, from 1) and passes on the
