@@ -57,6 +57,75 @@ std::vector<int> valueLines(const std::string &text, const std::string &key) {
   return lines;
 }
 
+// True when a value that begins with a double quote has more than blanks after its closing
+// quote: the reader keeps only the quoted part (two quotes inside stand for one).
+bool dropsTextAfterQuote(const SString &value) {
+  if (!value.startsWith("\""))
+    return false;
+  const std::string_view text = value.view();
+  for (std::size_t pos = 1; pos < text.size(); ++pos) {
+    if (text[pos] != '"')
+      continue;
+    if (pos + 1 < text.size() && text[pos + 1] == '"') {
+      ++pos;
+      continue;
+    }
+    return text.find_first_not_of(BLANK_CHARS, pos + 1) != std::string_view::npos;
+  }
+  return false;
+}
+
+// The value lines of a tag file whose text after a closing quote the reader drops, with the
+// tag each belongs to.
+std::vector<std::pair<int, std::string>> linesDroppingText(const std::string &text) {
+  std::vector<std::pair<int, std::string>> found;
+  std::istringstream stream(text);
+  std::string raw;
+  int number = 0;
+  std::string list;
+  while (std::getline(stream, raw)) {
+    ++number;
+    SString line(raw);
+    line.trim(BLANK_CHARS);
+    if (!list.empty()) {
+      if (line == "/:")
+        list.clear();
+      else if (dropsTextAfterQuote(line))
+        found.emplace_back(number, list);
+      continue;
+    }
+    const SString::size_type colon = line.find(':');
+    if (colon == SString::npos)
+      continue;
+    SString name = line.substring(0, colon);
+    name.trim(BLANK_CHARS);
+    if (colon + 1 == line.length()) {
+      list = name.str();
+      continue;
+    }
+    SString value = line.substring(colon + 1);
+    value.trim(BLANK_CHARS);
+    if (dropsTextAfterQuote(value))
+      found.emplace_back(number, name.str());
+  }
+  return found;
+}
+
+// The line that a syntax error of the tag-file reader names, or 0.
+int syntaxErrorLine(const SString &message) {
+  const SString::size_type at = message.find(" at line ");
+  if (at == SString::npos)
+    return 0;
+  int line = 0;
+  for (SString::size_type pos = at + 9; pos < message.length(); ++pos) {
+    const char c = message.charAt(pos);
+    if (c < '0' || c > '9')
+      break;
+    line = line * 10 + (c - '0');
+  }
+  return line;
+}
+
 int lineOf(const std::vector<int> &lines, int index) {
   return index < static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(index)] : 0;
 }
@@ -93,9 +162,13 @@ public:
       try {
         tagFile.parse(entry.text, SString(entry.name));
       } catch (const LauncherException &e) {
-        refuse(entry, tagFile.getLineNumber(), e.getMessage().str());
+        refuse(entry, syntaxErrorLine(e.getMessage()), e.getMessage().str());
         continue;
       }
+      for (const auto &[line, tag] : linesDroppingText(entry.text))
+        warn(entry, line,
+             tag + ": the text after the closing quote is dropped; inside a quoted value, "
+                   "write each quote twice");
       if (entry.type == FILE_INSTRUCTIONS)
         checkInstructions(entry, tagFile);
       else if (entry.type == FILE_JVM)
@@ -153,8 +226,7 @@ private:
       checkLabel(entry, number, word(0), labels);
     else if (command == "JMP0")
       checkLabel(entry, number, word(1), labels);
-    else if ((command == "LAUNCH" || command == "ILAUNCH") &&
-             !present_.count(FILE_LAUNCH_SCRIPT))
+    else if ((command == "LAUNCH" || command == "ILAUNCH") && !present_.count(FILE_LAUNCH_SCRIPT))
       warn(entry, number, command.str() + " without a launch script: it launches nothing");
     else if (command == "FIND_JVM" && !present_.count(FILE_VERIFY_ARCHIVE))
       warn(entry, number,
@@ -175,7 +247,8 @@ private:
   void checkExitStatus(const PackEntry &entry, int number, const SString &status) {
     if (status.isEmpty() || status.find('@') != SString::npos)
       return;
-    const bool digits = status.length() <= 3 && status.findFirstNotOf("0123456789") == SString::npos;
+    const bool digits =
+        status.length() <= 3 && status.findFirstNotOf("0123456789") == SString::npos;
     if (!digits || std::stoi(status.str()) > kHighestExitStatus)
       warn(entry, number, "EXIT status " + status.str() + " is not a number from 0 to 255");
   }
