@@ -312,8 +312,12 @@ void LauncherFile::applyInputFile(const TagFile &inputFile) {
       setTitle(launchScript_->getDescription());
     });
 
-  const SString verifyClasspath = inputFile.getValue("VERIFY_CLASSPATH");
+  SString verifyClasspath = inputFile.getValue("VERIFY_CLASSPATH");
   const SString verifyClassName = inputFile.getValue("VERIFY_CLASS_NAME");
+  // A plain path is one class-path element: quoted, it reaches Java whole (written in
+  // doubled quotes, it arrives quoted already).
+  if (!verifyClasspath.isEmpty() && !verifyClasspath.startsWith("\""))
+    verifyClasspath = "\"" + verifyClasspath + "\"";
   if (!verifyClasspath.isEmpty() && !verifyClassName.isEmpty())
     jvmFiles_.setVerifyClass(verifyClasspath, verifyClassName);
 
