@@ -48,7 +48,8 @@ public:
   // value is empty.
   std::unique_ptr<JVMMatch> verifyAtJVMHome(JVMSearchHost &host, const SString &classpath,
                                             const SString &className);
-  // Builds and runs the verification command for home and judges its output.
+  // Builds and runs the verification command for home and judges its output; what the JVM
+  // reported is kept for the match.
   bool runVerifyClass(JVMSearchHost &host, const SString &home, const SString &classpath,
                       const SString &className);
   // True when output holds the magic line and the lines after it answer the expected
@@ -75,6 +76,8 @@ public:
                                                const SString &className);
 
 private:
+  // What the last verification that passed reported.
+  ReportedProperties reported_;
   // The warning and false for a file without JVM_PROPERTIES.
   bool hasProperties() const;
   void refuse(const SString &home, const SString &reason);

@@ -25,6 +25,25 @@ bool hasControlCharacter(const SString &text) {
   return false;
 }
 
+// The lines after the magic line, each with the name of the property it answers.
+ReportedProperties reportedValues(const SString &output, const StringPairPtrDeque &expected) {
+  ReportedProperties reported;
+  SString::size_type position = 0;
+  SString line;
+  while (position < output.length() && line != jvmtext::kMagicLine) {
+    line = SString();
+    readLine(output, position, line);
+  }
+  for (const StringPair &property : expected) {
+    if (position >= output.length())
+      break;
+    line = SString();
+    readLine(output, position, line);
+    reported.emplace_back(property.name, line);
+  }
+  return reported;
+}
+
 bool answers(const SString &line, const SString &expected) {
   if (!expected.endsWith("..."))
     return line == expected;
@@ -59,7 +78,9 @@ std::unique_ptr<JVMMatch> JVMFile::verify(JVMSearchHost &host, const SString &ho
   if (!runVerifyClass(host, home, classpath, className))
     return nullptr;
   log(jt::kFoundMatching + home);
-  return std::make_unique<JVMMatch>(home, tagFile_);
+  auto match = std::make_unique<JVMMatch>(home, tagFile_);
+  match->setProperties(std::move(reported_));
+  return match;
 }
 
 std::unique_ptr<JVMMatch> JVMFile::verifyAtJVMHome(JVMSearchHost &host, const SString &classpath,
@@ -126,7 +147,9 @@ bool JVMFile::runVerifyClass(JVMSearchHost &host, const SString &home, const SSt
   } else {
     passed = checkVerifyOutput(script.getCapturedOutput(), expected, &refusal);
   }
-  if (!passed)
+  if (passed)
+    reported_ = reportedValues(script.getCapturedOutput(), expected);
+  else
     refuse(home, refusal);
   stepProgress(6);
   return passed;

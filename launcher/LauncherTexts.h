@@ -49,4 +49,5 @@ inline constexpr const char *kVerifyJvmKeysMissing =
     "VERIFY_JVM_FILE and VERIFY_JVM_HOME.";
 inline constexpr const char *kUnexpectedSearchFailure = "Unexpected failure in search.";
 inline constexpr const char *kFindingAllJVMs = "Finding all matching JVMs";
+inline constexpr const char *kInvalidResultFormat = "Invalid result format in input file: ";
 } // namespace launchertext

@@ -315,9 +315,16 @@ void LauncherFile::applyInputFile(const TagFile &inputFile) {
   SString verifyClasspath = inputFile.getValue("VERIFY_CLASSPATH");
   const SString verifyClassName = inputFile.getValue("VERIFY_CLASS_NAME");
   // A plain path is one class-path element: quoted, it reaches Java whole (written in
-  // doubled quotes, it arrives quoted already).
-  if (!verifyClasspath.isEmpty() && !verifyClasspath.startsWith("\""))
+  // doubled quotes, it arrives quoted already). The verification runs in the launcher's
+  // directory, so a relative one is made absolute here, as the caller meant it.
+  if (!verifyClasspath.isEmpty() && !verifyClasspath.startsWith("\"")) {
+    if (!verifyClasspath.startsWith("/")) {
+      SString absolute = getCurrentDirectory();
+      ensureTrailingSeparator(absolute);
+      verifyClasspath = absolute + verifyClasspath;
+    }
     verifyClasspath = "\"" + verifyClasspath + "\"";
+  }
   if (!verifyClasspath.isEmpty() && !verifyClassName.isEmpty())
     jvmFiles_.setVerifyClass(verifyClasspath, verifyClassName);
 
