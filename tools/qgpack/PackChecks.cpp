@@ -19,25 +19,32 @@ namespace {
 constexpr const char *kInstructionsKey = "INSTRUCTIONS";
 constexpr int kHighestExitStatus = 255;
 
-// The line of each value of a tag as the reader delivers them: a list's non-empty lines
-// after its tag line, or the tag line of a single value. The last definition of the tag
-// wins, as in the reader.
-std::vector<int> valueLines(const std::string &text, const std::string &key) {
-  std::vector<int> lines;
+// One line of a tag file as the reader sees it: a tag line (starting a tag, with its value
+// when it has one on the line) or a line of a list.
+struct TagLine {
+  int number;
+  std::string tag;
+  bool startsTag;
+  SString value;
+};
+
+// The tag lines and list lines of a tag file, trimmed, in order; empty lines and list ends
+// left out.
+std::vector<TagLine> tagLines(const std::string &text) {
+  std::vector<TagLine> lines;
   std::istringstream stream(text);
   std::string raw;
   int number = 0;
-  bool inList = false;
-  bool inKey = false;
+  std::string list;
   while (std::getline(stream, raw)) {
     ++number;
     SString line(raw);
     line.trim(BLANK_CHARS);
-    if (inList) {
+    if (!list.empty()) {
       if (line == "/:")
-        inList = false;
-      else if (inKey && !line.isEmpty() && line != "\"\"")
-        lines.push_back(number);
+        list.clear();
+      else if (!line.isEmpty())
+        lines.push_back({number, list, false, line});
       continue;
     }
     const SString::size_type colon = line.find(':');
@@ -45,16 +52,29 @@ std::vector<int> valueLines(const std::string &text, const std::string &key) {
       continue;
     SString name = line.substring(0, colon);
     name.trim(BLANK_CHARS);
-    const bool list = colon + 1 == line.length();
-    if (name == key.c_str()) {
-      lines.clear();
-      if (!list)
-        lines.push_back(number);
-    }
-    inList = list;
-    inKey = name == key.c_str();
+    SString value = line.substring(colon + 1);
+    value.trim(BLANK_CHARS);
+    if (colon + 1 == line.length())
+      list = name.str();
+    lines.push_back({number, name.str(), true, value});
   }
   return lines;
+}
+
+// The line of each value of a tag as the reader delivers them: a list's non-empty lines
+// after its tag line, or the tag line of a single value. The last definition of the tag
+// wins, as in the reader.
+std::vector<int> valueLines(const std::string &text, const std::string &key) {
+  std::vector<int> numbers;
+  for (const TagLine &line : tagLines(text)) {
+    if (line.tag != key)
+      continue;
+    if (line.startsTag)
+      numbers.clear();
+    if (!line.value.isEmpty() && line.value != "\"\"")
+      numbers.push_back(line.number);
+  }
+  return numbers;
 }
 
 // True when a value that begins with a double quote has more than blanks after its closing
@@ -73,42 +93,6 @@ bool dropsTextAfterQuote(const SString &value) {
     return text.find_first_not_of(BLANK_CHARS, pos + 1) != std::string_view::npos;
   }
   return false;
-}
-
-// The value lines of a tag file whose text after a closing quote the reader drops, with the
-// tag each belongs to.
-std::vector<std::pair<int, std::string>> linesDroppingText(const std::string &text) {
-  std::vector<std::pair<int, std::string>> found;
-  std::istringstream stream(text);
-  std::string raw;
-  int number = 0;
-  std::string list;
-  while (std::getline(stream, raw)) {
-    ++number;
-    SString line(raw);
-    line.trim(BLANK_CHARS);
-    if (!list.empty()) {
-      if (line == "/:")
-        list.clear();
-      else if (dropsTextAfterQuote(line))
-        found.emplace_back(number, list);
-      continue;
-    }
-    const SString::size_type colon = line.find(':');
-    if (colon == SString::npos)
-      continue;
-    SString name = line.substring(0, colon);
-    name.trim(BLANK_CHARS);
-    if (colon + 1 == line.length()) {
-      list = name.str();
-      continue;
-    }
-    SString value = line.substring(colon + 1);
-    value.trim(BLANK_CHARS);
-    if (dropsTextAfterQuote(value))
-      found.emplace_back(number, name.str());
-  }
-  return found;
 }
 
 // The line that a syntax error of the tag-file reader names, or 0.
@@ -165,10 +149,11 @@ public:
         refuse(entry, syntaxErrorLine(e.getMessage()), e.getMessage().str());
         continue;
       }
-      for (const auto &[line, tag] : linesDroppingText(entry.text))
-        warn(entry, line,
-             tag + ": the text after the closing quote is dropped; inside a quoted value, "
-                   "write each quote twice");
+      for (const TagLine &line : tagLines(entry.text))
+        if (dropsTextAfterQuote(line.value))
+          warn(entry, line.number,
+               line.tag + ": the text after the closing quote is dropped; inside a quoted "
+                          "value, write each quote twice");
       if (entry.type == FILE_INSTRUCTIONS)
         checkInstructions(entry, tagFile);
       else if (entry.type == FILE_JVM)
