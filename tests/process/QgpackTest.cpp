@@ -329,12 +329,14 @@ TEST_F(QgpackTest, ChecksRefuseWhatTheLauncherWouldNotLoadAndWarnAboutWhatItWoul
        "DIR/inst.txt: no INSTRUCTIONS list: the launcher would run no script\n"},
       {"script mistakes",
        "INSTRUCTIONS:\n  FIND_JVM 1 1\n\n  JMP0 @N1@ NONE\n  GOTO @S1@\n  Launch x 0\n"
-       "  LAUNCH \"@S2@ 0\n  EXIT 256 \"bad\"\n  :END\n  GOTO END\n/:\n",
+       "  LAUNCH \"@S2@ 0\n  EXIT 256 \"bad\"\n  EXIT 3 no java\n  :END\n  GOTO END\n/:\n",
        launch, jvm, false,
        "DIR/inst.txt:4: warning: label NONE does not exist\n"
        "DIR/inst.txt:6: warning: unknown instruction command Launch\n"
        "DIR/inst.txt:7: warning: the quotes of this line do not close\n"
-       "DIR/inst.txt:8: warning: EXIT status 256 is not a number from 0 to 255\n"},
+       "DIR/inst.txt:8: warning: EXIT status 256 is not a number from 0 to 255\n"
+       "DIR/inst.txt:9: warning: the message of EXIT ends at its first blank: put it in double "
+       "quotes\n"},
       {"launch script mistakes", script,
        "DESC: Tool\nCONSOLE_OUTPUT: stdErr\nCOMMAND: java %SYSTEMPROP%(\"a\") run\n", jvm, false,
        "DIR/launch.txt:2: warning: CONSOLE_OUTPUT stdErr is not stdout, stderr or errors\n"

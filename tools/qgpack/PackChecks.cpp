@@ -217,7 +217,7 @@ private:
       warn(entry, number,
            "FIND_JVM without a verification archive (--verify-archive): no JVM can be verified");
     else if (command == "EXIT")
-      checkExitStatus(entry, number, word(0));
+      checkExit(entry, number, line, pos);
   }
 
   // Only a label without references can be looked up before the script runs.
@@ -229,13 +229,23 @@ private:
       warn(entry, number, "label " + label.str() + " does not exist");
   }
 
-  void checkExitStatus(const PackEntry &entry, int number, const SString &status) {
-    if (status.isEmpty() || status.find('@') != SString::npos)
+  // The status must be 0 to 255; a message of several words must be quoted, since an
+  // unquoted one ends at its first blank.
+  void checkExit(const PackEntry &entry, int number, const SString &line, SString::size_type pos) {
+    bool noWord = false;
+    const SString status = nextWord(line, pos, noWord);
+    if (noWord)
       return;
     const bool digits =
         status.length() <= 3 && status.findFirstNotOf("0123456789") == SString::npos;
-    if (!digits || std::stoi(status.str()) > kHighestExitStatus)
+    if (status.find('@') == SString::npos &&
+        (!digits || std::stoi(status.str()) > kHighestExitStatus))
       warn(entry, number, "EXIT status " + status.str() + " is not a number from 0 to 255");
+    SString message = pos < line.length() ? line.substring(pos) : SString();
+    message.trim(BLANK_CHARS);
+    if (!message.isEmpty() && !message.startsWith("\"") &&
+        message.findFirstOf(BLANK_CHARS) != SString::npos)
+      warn(entry, number, "the message of EXIT ends at its first blank: put it in double quotes");
   }
 
   void checkJVMFile(const PackEntry &entry, const TagFile &tagFile) {
