@@ -378,9 +378,8 @@ int runCheck(const std::vector<std::string> &args) {
   const std::string &path = args[1];
   LauncherFile launcherFile;
   launcherFile.setLauncherPath(SString(path));
-  std::string bytes;
   try {
-    if (!hasIdentification(path) || !readWholeFile(path, bytes))
+    if (!hasIdentification(path))
       throw LauncherException("no identification value");
     launcherFile.readIndex(/*parseTagEntries=*/false);
   } catch (const LauncherException &e) {
@@ -391,11 +390,17 @@ int runCheck(const std::vector<std::string> &args) {
     std::fprintf(stderr, "qgpack: %s\n", e.message.c_str());
     return 2;
   }
+  // Only the text entries are read: a launcher may carry a whole JVM besides them.
+  UniqueFd fd(retryOnEintr([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }));
   std::vector<PackEntry> entries;
   for (const FileIndexEntry &entry : launcherFile.getEntries()) {
     PackEntry checked{entry.getType(), entry.getName().str(), std::string()};
-    if (entry.isTagFile() && std::uint64_t{entry.getOffset()} + entry.getLength() <= bytes.size())
-      checked.text = bytes.substr(entry.getOffset(), entry.getLength());
+    if (entry.isTagFile() && fd) {
+      checked.text.resize(entry.getLength());
+      const ssize_t n = ::pread(fd.get(), checked.text.data(), checked.text.size(),
+                                static_cast<off_t>(entry.getOffset()));
+      checked.text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    }
     entries.push_back(std::move(checked));
   }
   const std::vector<PackFinding> findings = checkPackEntries(entries);
