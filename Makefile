@@ -65,6 +65,8 @@ fuzz-run: fuzz
 demo: build
 	sh samples/hello/pack.sh $(BUILD_DIR) $(BUILD_DIR)/demo/setup.bin > /dev/null
 	$(BUILD_DIR)/demo/setup.bin
+	sh samples/cli/pack.sh $(BUILD_DIR) $(BUILD_DIR)/demo/linecount > /dev/null
+	$(BUILD_DIR)/demo/linecount README.md Makefile; echo "linecount exited with $$?"
 
 bench: build
 	sh benchmarks/run.sh $(BUILD_DIR)

@@ -42,6 +42,7 @@ public:
       throw LauncherException("Invalid launcher position");
     ++calls_;
   }
+  void reportExit(int, const SString &) override { ++calls_; }
 
 private:
   static std::size_t index(int n, int count) {

@@ -1,5 +1,5 @@
 // InstructionHost: what a running instruction script needs from the launcher run: the
-// variables S1..S10 and N1..N5 and the seven work commands.
+// variables S1..S10 and N1..N5, the seven work commands and the report of EXIT.
 #pragma once
 
 #include "base/SString.h"
@@ -23,4 +23,7 @@ public:
   virtual int doLaunchById(int fileId, short seconds) = 0;
   virtual void doInitializeUI() = 0;
   virtual void doExecuteLauncher(int position) = 0;
+  // EXIT ends the script with status (0..255); message is its text, empty when the line has
+  // none. The host shows a message as an error text.
+  virtual void reportExit(int status, const SString &message) = 0;
 };

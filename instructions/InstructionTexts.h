@@ -63,6 +63,10 @@ inline constexpr const char *kVerifyThird =
 inline constexpr const char *kExecuteLauncherPosition =
     "The first argument to EXECUTE_LAUNCHER should be the file index position of the launcher to "
     "execute.";
+inline constexpr const char *kExitStatus =
+    "The first argument to EXIT should be an exit status from 0 to 255.";
+inline constexpr const char *kInvalidExitStatus = " Invalid exit status (";
+inline constexpr const char *kExitMessage = "Invalid message specified in EXIT.";
 
 // SET.
 inline constexpr const char *kSetMissingEquals = "SET statement is missing =.";

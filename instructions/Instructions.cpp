@@ -19,6 +19,19 @@ namespace {
 // Several arguments are read without a context; their details keep their leading blank.
 const SString kNoContext;
 
+constexpr int kHighestExitStatus = 255;
+
+// A process exit status written in decimal digits alone, 0 to 255; a sign, a blank or any
+// other character makes it none.
+bool readExitStatus(const SString &text, int &status) {
+  if (text.isEmpty() || text.length() > 3 || text.findFirstNotOf("0123456789") != SString::npos)
+    return false;
+  status = 0;
+  for (const char digit : text.view())
+    status = status * 10 + (digit - '0');
+  return status <= kHighestExitStatus;
+}
+
 // A value may contain references (even to itself, or one that grows with every round), so
 // expansion is bounded. Counting substitutions rather than passes also bounds a single pass,
 // which re-reads each inserted value and could otherwise grow the text for ever.
@@ -36,12 +49,21 @@ const Instructions::Command Instructions::kCommands[] = {
     {"SET", &Instructions::doSet},
     {"VERIFY", &Instructions::doVerify},
     {"EXECUTE_LAUNCHER", &Instructions::doExecuteLauncher},
+    {"EXIT", &Instructions::doExit},
     {"//", &Instructions::doComment},
 };
+
+bool Instructions::isCommand(const SString &word) {
+  for (const Command &command : kCommands)
+    if (word == command.name)
+      return true;
+  return false;
+}
 
 int Instructions::run(InstructionHost &host) {
   host_ = &host;
   result_ = 0;
+  exited_ = false;
   lines_ = tagFile_->findValues(it::kInstructionsKey);
   lineCount_ = lines_ ? lines_->count() : 0;
   indexLabels();
@@ -70,6 +92,8 @@ int Instructions::run(InstructionHost &host) {
       raiseError(it::kInvalidCommandPrefix + command + it::kInvalidCommandSuffix);
     // A jump leaves currentLine_ on its label line; the increment goes on after it.
     (this->*found->handler)(text, pos);
+    if (exited_)
+      break;
   }
   return result_;
 }
@@ -305,3 +329,18 @@ void Instructions::doExecuteLauncher(const SString &text, size_type &pos) {
 }
 
 void Instructions::doComment(const SString &, size_type &) {}
+
+void Instructions::doExit(const SString &text, size_type &pos) {
+  SString status = requireWord(text, pos, it::kExitStatus);
+  expandVariables(status, it::kExitStatus);
+  int value = 0;
+  if (!readExitStatus(status, value))
+    raiseError(it::kExitStatus + (it::kInvalidExitStatus + status + ")"));
+  // The message is optional: only blanks after the status mean none.
+  SString message;
+  if (pos < text.length() && text.findFirstNotOf(BLANK_CHARS, pos) != SString::npos)
+    message = readQuotedArgument(text, pos, it::kExitMessage);
+  host_->reportExit(value, message);
+  result_ = value;
+  exited_ = true;
+}

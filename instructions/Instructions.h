@@ -20,10 +20,14 @@ public:
   Instructions &operator=(const Instructions &) = delete;
   virtual ~Instructions() = default;
 
+  // True when word is a command of the language ("//" included), compared byte for byte.
+  static bool isCommand(const SString &word);
+
   // Runs the script from its first line and returns the result of its last LAUNCH or
-  // ILAUNCH, 0 when none ran (and for an empty script). Raises InstructionsException for
-  // script errors (with the line number, from 1) and passes on the LauncherExceptions of the
-  // host, of variable references and of quoted arguments. The first error ends the run.
+  // ILAUNCH, 0 when none ran (and for an empty script); EXIT ends it with its own status. Raises
+  // InstructionsException for script errors (with the line number, from 1) and passes on the
+  // LauncherExceptions of the host, of variable references and of quoted arguments. The first error
+  // ends the run.
   int run(InstructionHost &host);
 
   // Ends a run quietly, with the result so far, once this many lines have been executed
@@ -86,6 +90,7 @@ private:
   void doVerify(const SString &line, size_type &pos);
   void doExecuteLauncher(const SString &line, size_type &pos);
   void doComment(const SString &line, size_type &pos);
+  void doExit(const SString &line, size_type &pos);
 
   TagFile *tagFile_;
   int currentLine_ = 0;
@@ -96,6 +101,8 @@ private:
   // Valid while run is on the stack.
   InstructionHost *host_ = nullptr;
   int result_ = 0;
+  // Set by EXIT: the run ends after its line.
+  bool exited_ = false;
   long executedLineLimit_ = 0;
   std::uint64_t expandedLengthLimit_ = kDefaultExpandedLengthLimit;
 };

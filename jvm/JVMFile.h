@@ -51,7 +51,8 @@ public:
   // value is empty.
   std::unique_ptr<JVMMatch> verifyAtJVMHome(JVMSearchHost &host, const SString &classpath,
                                             const SString &className);
-  // Builds and runs the verification command for home and judges its output.
+  // Builds and runs the verification command for home and judges its output; what the JVM
+  // reported is kept for the match.
   bool runVerifyClass(JVMSearchHost &host, const SString &home, const SString &classpath,
                       const SString &className);
   // True when output holds the magic line and the lines after it answer the expected
@@ -99,6 +100,8 @@ private:
                                                     std::set<std::string> &tried,
                                                     const SString &classpath,
                                                     const SString &className);
+  // What the last verification that passed reported.
+  ReportedProperties reported_;
   // The warning and false for a file without JVM_PROPERTIES.
   bool hasProperties() const;
   void refuse(const SString &home, const SString &reason);

@@ -261,10 +261,26 @@ void JVMFiles::findJVM(JVMSearchHost &host, JVMMatchPtrDeque &matches) {
   if (!userHome.isEmpty()) {
     report_.setSource(jt::kSourceUserHome);
     log(jt::kCheckingUserHome + userHome);
+    const std::size_t refusalsBefore = report_.count();
     for (JVMFile &jvmFile : jvmFiles_) {
       if (foundMatch_)
         break;
       foundMatch_ = jvmFile.verify(host, userHome, verifyClasspath_, verifyClassName_);
+    }
+    // The user named this home on purpose: falling back to others without a word would
+    // hide why it was passed over.
+    if (!foundMatch_) {
+      SString reasons = report_.reasonsFrom(refusalsBefore);
+      if (reasons.isEmpty())
+        reasons = jt::kUserHomeNoJVMFile;
+      const SString text = jt::kUserHomeNotAccepted + escapeControlBytes(userHome) +
+                           jt::kUserHomeNotAcceptedBecause + reasons;
+      log(text, LOG_WARNING);
+      // Only a search that shows its status says it.
+      if (isConsoleOutputEnabled()) {
+        endProgressLine();
+        printLine(text);
+      }
     }
   }
   bool searchAll = false;

@@ -36,6 +36,29 @@ SString wizardEnvironment(const TagFile &tagFile) {
       settings += value + "\n";
   return settings;
 }
+
+// The lines after the magic line, each with the name of the property it answers.
+ReportedProperties reportedValues(const SString &output, const StringPairPtrDeque &expected) {
+  ReportedProperties reported;
+  SString::size_type position = 0;
+  SString line;
+  while (position < output.length() && line != jvmtext::kMagicLine) {
+    line = SString();
+    readLine(output, position, line);
+  }
+  for (const StringPair &property : expected) {
+    if (position >= output.length())
+      break;
+    line = SString();
+    readLine(output, position, line);
+    // A range asks for one property twice; it is reported once.
+    const bool known = std::any_of(reported.begin(), reported.end(),
+                                   [&](const auto &entry) { return entry.first == property.name; });
+    if (!known)
+      reported.emplace_back(property.name, line);
+  }
+  return reported;
+}
 } // namespace
 
 std::unique_ptr<JVMMatch> JVMFile::verify(JVMSearchHost &host, const SString &home,
@@ -64,7 +87,9 @@ std::unique_ptr<JVMMatch> JVMFile::verify(JVMSearchHost &host, const SString &ho
   if (!runVerifyClass(host, home, classpath, className))
     return nullptr;
   log(jt::kFoundMatching + home);
-  return std::make_unique<JVMMatch>(home, tagFile_);
+  auto match = std::make_unique<JVMMatch>(home, tagFile_);
+  match->setProperties(std::move(reported_));
+  return match;
 }
 
 std::unique_ptr<JVMMatch> JVMFile::verifyAtJVMHome(JVMSearchHost &host, const SString &classpath,
@@ -134,7 +159,9 @@ bool JVMFile::runVerifyClass(JVMSearchHost &host, const SString &home, const SSt
   } else {
     passed = checkVerifyOutput(answer.output, expected, &refusal);
   }
-  if (!passed)
+  if (passed)
+    reported_ = reportedValues(answer.output, expected);
+  else
     refuse(home, refusal);
   stepProgress(6);
   return passed;

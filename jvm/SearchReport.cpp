@@ -26,3 +26,14 @@ SString SearchReport::describe() const {
             escapeControlBytes(refusal.reason);
   return text;
 }
+
+SString SearchReport::reasonsFrom(std::size_t first) const {
+  SString text;
+  for (std::size_t i = first; i < refusals_.size(); ++i) {
+    if (!text.isEmpty())
+      text += "; ";
+    text += jt::kReasonFor + refusals_[i].jvmDescription + ": " +
+            escapeControlBytes(refusals_[i].reason);
+  }
+  return text;
+}

@@ -18,6 +18,12 @@ public:
   // the reason.
   SString describe() const;
 
+  // The number of refusals so far.
+  std::size_t count() const { return refusals_.size(); }
+  // The refusals from position first on, each as "for DESC: reason" (control bytes as \xNN),
+  // joined by "; "; empty when there are none.
+  SString reasonsFrom(std::size_t first) const;
+
 private:
   struct Refusal {
     SString home;

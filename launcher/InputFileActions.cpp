@@ -7,6 +7,7 @@
 #include "base/Log.h"
 #include "base/TextFunctions.h"
 #include "launcher/LauncherTexts.h"
+#include "launcher/ResultJson.h"
 #include "native/launcher/linux/ChildProcess.h"
 #include "native/launcher/linux/Console.h"
 #include "native/launcher/linux/MessageCatalog.h"
@@ -26,6 +27,9 @@ constexpr const char *kVerifyJvmFileKey = "VERIFY_JVM_FILE";
 constexpr const char *kVerifyJvmHomeKey = "VERIFY_JVM_HOME";
 constexpr const char *kInstallJvmExeKey = "INSTALL_JVM_EXE";
 constexpr const char *kInstallJvmDestKey = "INSTALL_JVM_DEST";
+constexpr const char *kResultFormatKey = "RESULT_FORMAT";
+constexpr const char *kResultFormatLines = "lines";
+constexpr const char *kResultFormatJson = "json";
 
 void writeNumber(long value) {
   printResultLine(formatLong(value));
@@ -76,6 +80,14 @@ void Launcher::performAction(const TagFile &inputFile, OptionState &state) {
   if (showProgress)
     setProgress(0);
 
+  const SString format = inputFile.getValue(kResultFormatKey);
+  if (!format.isEmpty() && format != kResultFormatLines && format != kResultFormatJson) {
+    const SString text = lt::kInvalidResultFormat + format;
+    printErrorUnlessSilent(text);
+    throw LauncherException(text);
+  }
+  jsonResults_ = format == kResultFormatJson;
+
   const SString action = inputFile.getValue(kActionKey);
   if (action == "RUN_INSTRUCTIONS") {
     state.defaultRun = true;
@@ -112,10 +124,15 @@ void Launcher::searchAction(bool showProgress, bool showFailureMessage) {
   try {
     doFindJVM(showProgress, showFailureMessage);
     const int found = getNumericVariable(1);
-    writeNumber(found);
+    if (!jsonResults_)
+      writeNumber(found);
     if (found != 0) {
-      printResultLine(getStringVariable(1));
-      printResultLine(getStringVariable(2));
+      if (jsonResults_) {
+        printResultLine(jvmMatchJson(getStringVariable(1), getStringVariable(2), foundProperties_));
+      } else {
+        printResultLine(getStringVariable(1));
+        printResultLine(getStringVariable(2));
+      }
       // The saved JVM file is the caller's now.
       unregisterTempFile(getStringVariable(2));
     }
@@ -137,19 +154,25 @@ void Launcher::searchAllAction(bool showProgress, bool showFailureMessage) {
   try {
     JVMMatchPtrDeque matches;
     launcherFile_.getJVMFiles().searchAll(*this, matches, /*stopAtFirst=*/false);
-    writeNumber(matches.count());
+    if (!jsonResults_)
+      writeNumber(matches.count());
     for (const JVMMatch &match : matches) {
       const SString path = saveMatchAsJVMFile(match);
       unregisterTempFile(path);
-      printResultLine(match.getHome());
-      printResultLine(path);
+      if (jsonResults_) {
+        printResultLine(jvmMatchJson(match.getHome(), path, match.getProperties()));
+      } else {
+        printResultLine(match.getHome());
+        printResultLine(path);
+      }
     }
   } catch (const LauncherException &e) {
     const SString text = getErrorText(ERR_SEARCH_ALL) + e.getMessage();
     log(text, LOG_ERROR);
     if (showFailureMessage)
       printErrorUnlessSilent(text);
-    writeNumber(0);
+    if (!jsonResults_)
+      writeNumber(0);
   }
 }
 

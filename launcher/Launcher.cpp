@@ -7,6 +7,7 @@
 #include "base/TextFunctions.h"
 #include "instructions/Instructions.h"
 #include "instructions/InstructionsException.h"
+#include "launcher/LauncherOptions.h"
 #include "launcher/LauncherTexts.h"
 #include "native/launcher/linux/Console.h"
 #include "native/launcher/linux/FileSystem.h"
@@ -96,14 +97,22 @@ void Launcher::processOption(const StringDeque &arguments, int &index, OptionSta
   const bool hasValue = index + 1 < arguments.count();
   auto takeValue = [&]() -> const SString & { return arguments.get(++index); };
 
-  if (option == "-qg:log") {
+  const LauncherOptionSpec *spec = findLauncherOption(option);
+  if (!spec) {
+    extraArguments_.add(option);
+    return;
+  }
+  // No default: the compiler names an option of the table that has no case here.
+  switch (spec->option) {
+  case LauncherOption::Log:
     if (hasValue) {
       setLogFile(takeValue());
     } else {
       state.result = -1;
       printUnlessSilent(getErrorText(ERR_LOG_FILE_MISSING));
     }
-  } else if (option == "-qg:orig") {
+    break;
+  case LauncherOption::Orig:
     if (hasValue) {
       originalLauncherName_ = takeValue();
       setRunningAsCopy(true);
@@ -111,21 +120,27 @@ void Launcher::processOption(const StringDeque &arguments, int &index, OptionSta
       state.result = -1;
       printUnlessSilent(launchertext::kMissingOriginalName);
     }
-  } else if (option == "-qg:tempdir") {
+    break;
+  case LauncherOption::TempDir:
     if (hasValue)
       setTempRoot(takeValue());
-  } else if (option == "-qg:silent") {
+    break;
+  case LauncherOption::QgSilent:
     setSilent(true);
-  } else if (option == "-silent") {
+    break;
+  case LauncherOption::Silent:
     setSilent(true);
     extraArguments_.add(option);
-  } else if (option == "-qg:javahome") {
+    break;
+  case LauncherOption::JavaHome:
     if (hasValue)
       userJavaHome_ = takeValue();
-  } else if (option == "-qg:extract") {
+    break;
+  case LauncherOption::Extract:
     extractPayload();
     state.defaultRun = false;
-  } else if (option == "-qg:in") {
+    break;
+  case LauncherOption::In:
     if (!hasValue) {
       printUnlessSilent(getErrorText(ERR_INPUT_FILE_MISSING));
       state.defaultRun = false;
@@ -133,7 +148,8 @@ void Launcher::processOption(const StringDeque &arguments, int &index, OptionSta
     } else {
       processInputFile(takeValue(), state);
     }
-  } else if (option == "-qg:check") {
+    break;
+  case LauncherOption::Check: {
     // Like -qg:version: no default run, and the options after it still count. The check
     // reads the file on its own, so that an input file after it still has the run's index
     // read with its tag files.
@@ -141,25 +157,38 @@ void Launcher::processOption(const StringDeque &arguments, int &index, OptionSta
     checked.setLauncherPath(launcherFile_.getLauncherPath());
     const LauncherFile::IntegrityReport report = checked.checkIntegrity();
     for (const SString &line : report.lines)
-      printErrorUnlessSilent(line);
+      printOptionOutput(escapeControlBytes(line));
     state.result = report.status;
     state.defaultRun = false;
-  } else if (option == "-qg:version") {
-    printUnlessSilent(launchertext::kVersion);
+    break;
+  }
+  case LauncherOption::Version:
+    printOptionOutput(launchertext::kVersion);
     state.defaultRun = false;
-  } else if (option == "-qg:javaconsole") {
+    break;
+  case LauncherOption::Help:
+    // Works on a bare stub: nothing of the file is read, and nothing after it counts.
+    for (const SString &line : launcherHelpLines())
+      printOptionOutput(line);
+    state.result = 0;
+    state.defaultRun = false;
+    index = arguments.count();
+    break;
+  case LauncherOption::JavaConsole:
     javaConsole_ = true;
-  } else if (option == "-console") {
+    break;
+  case LauncherOption::Console:
     javaConsole_ = true;
     extraArguments_.add(option);
-  } else if (option == "-cp:p") {
+    break;
+  case LauncherOption::ClasspathPrepend:
     if (hasValue)
       classpathPrepend_ = takeValue();
-  } else if (option == "-cp:a") {
+    break;
+  case LauncherOption::ClasspathAppend:
     if (hasValue)
       classpathAppend_ = takeValue();
-  } else {
-    extraArguments_.add(option);
+    break;
   }
 }
 

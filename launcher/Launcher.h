@@ -84,6 +84,9 @@ public:
   int doLaunchById(int fileId, short seconds) override;
   void doInitializeUI() override;
   void doExecuteLauncher(int position) override;
+  // Logs the status; a message is printed as an error text unless silent and logged as an
+  // error.
+  void reportExit(int status, const SString &message) override;
   // Verifies a JVM file at home (at its own JVM_HOME when home is empty): N1 = 1 and S1 the
   // verified home when it passes, else N1 = 0 and the failure text when asked.
   void verifyJVMFile(bool showUI, bool showFailureMessage, TagFile &jvmTagFile,
@@ -92,7 +95,9 @@ public:
   // The actions of an input file, each writing its result lines to standard output in
   // every mode: SEARCH (1, home and saved JVM file; or 0), SEARCH_ALL (the count, then a home
   // and a saved JVM file for each match), VERIFY_JVM (1 or 0), INSTALL_JVM (the JVM file in
-  // the destination). The saved JVM files of a search belong to the caller afterwards.
+  // the destination). The saved JVM files of a search belong to the caller afterwards. With
+  // RESULT_FORMAT: json, SEARCH and SEARCH_ALL write one JSON object per JVM found instead
+  // (none when nothing was found).
   void searchAction(bool showProgress, bool showFailureMessage);
   void searchAllAction(bool showProgress, bool showFailureMessage);
   void verifyJVMAction(bool showProgress, bool showFailureMessage, const SString &jvmFilePath,
@@ -136,6 +141,10 @@ private:
   SString classpathAppend_;
   SString applicationArchivePath_;
   SString launchErrorOutput_;
+  // What the JVM found by the last FIND_JVM reported to its verification.
+  ReportedProperties foundProperties_;
+  // An input file asked for RESULT_FORMAT: json.
+  bool jsonResults_ = false;
   bool javaConsole_ = false;
   bool runningAsCopy_ = false;
   int launcherType_ = -1;

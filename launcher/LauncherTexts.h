@@ -40,6 +40,7 @@ inline constexpr const char *kNoProgramsDestination =
     "Virtual Machine.";
 inline constexpr const char *kNoEmbeddedLauncher = "Unable to execute the embedded launcher.";
 inline constexpr const char *kOriginalOption = "-qg:orig";
+inline constexpr const char *kEndedByExit = "The instructions ended with EXIT ";
 
 // The input-file actions.
 inline constexpr const char *kLoadingInputFile = "Loading input file ";
@@ -48,4 +49,5 @@ inline constexpr const char *kVerifyJvmKeysMissing =
     "VERIFY_JVM_FILE and VERIFY_JVM_HOME.";
 inline constexpr const char *kUnexpectedSearchFailure = "Unexpected failure in search.";
 inline constexpr const char *kFindingAllJVMs = "Finding all matching JVMs";
+inline constexpr const char *kInvalidResultFormat = "Invalid result format in input file: ";
 } // namespace launchertext

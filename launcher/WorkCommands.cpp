@@ -53,6 +53,7 @@ void Launcher::doFindJVM(bool showUI, bool showFailureMessage) {
   setStringVariable(1, SString());
   setStringVariable(2, SString());
   setNumericVariable(1, 0);
+  foundProperties_.clear();
   try {
     JVMMatchPtrDeque matches;
     launcherFile_.getJVMFiles().findJVM(*this, matches);
@@ -64,6 +65,7 @@ void Launcher::doFindJVM(bool showUI, bool showFailureMessage) {
       setStringVariable(1, home);
       setStringVariable(2, path);
       setNumericVariable(1, 1);
+      foundProperties_ = match->getProperties();
       return;
     }
     const SString text = getErrorText(ERR_NO_SUITABLE_JVM);
@@ -217,4 +219,12 @@ void Launcher::doExecuteLauncher(int position) {
   // What the new launcher prints must not follow this run's row of dots on the same line.
   endProgressLine();
   replaceProcess(arguments);
+}
+
+void Launcher::reportExit(int status, const SString &message) {
+  log(launchertext::kEndedByExit + formatLong(status));
+  if (message.isEmpty())
+    return;
+  log(message, LOG_ERROR);
+  printErrorUnlessSilent(message);
 }

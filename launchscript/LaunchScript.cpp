@@ -62,11 +62,29 @@ private:
 };
 } // namespace
 
+std::optional<ConsoleOutput> parseConsoleOutput(const SString &value) {
+  if (value == lt::kConsoleOutputStdout)
+    return ConsoleOutput::Stdout;
+  if (value == lt::kConsoleOutputStderr)
+    return ConsoleOutput::Stderr;
+  if (value == lt::kConsoleOutputErrors)
+    return ConsoleOutput::Errors;
+  return std::nullopt;
+}
+
 LaunchScript::LaunchScript(const TagFile &tagFile, bool captureOutput)
     : command_(tagFile.getValue(lt::kCommandKey)), captureOutput_(captureOutput),
       displayConsole_(tagFile.getBoolean(lt::kDisplayConsoleKey, false)),
       autoSetWorkingDir_(tagFile.getBoolean(lt::kAutoSetWorkingDirKey, true)), fromTagFile_(true),
-      description_(tagFile.getValue(lt::kDescKey)), archive_(tagFile.getValue(lt::kArchiveKey)) {}
+      description_(tagFile.getValue(lt::kDescKey)), archive_(tagFile.getValue(lt::kArchiveKey)) {
+  const SString consoleOutput = tagFile.getValue(lt::kConsoleOutputKey);
+  if (consoleOutput.isEmpty())
+    return;
+  if (const std::optional<ConsoleOutput> mode = parseConsoleOutput(consoleOutput))
+    consoleOutput_ = *mode;
+  else
+    log(lt::kUnknownConsoleOutput + consoleOutput + lt::kUnknownConsoleOutputEnd, LOG_WARNING);
+}
 
 LaunchScript::LaunchScript(SString command, bool captureOutput, bool fromTagFile)
     : command_(std::move(command)), captureOutput_(captureOutput), fromTagFile_(fromTagFile) {}

@@ -6,20 +6,27 @@
 #include "base/SString.h"
 #include "launchscript/LaunchScriptHost.h"
 #include "launchscript/MacroHandler.h"
+#include "native/launcher/linux/Console.h"
 #include "tagfile/TagFile.h"
 
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 // A file of lines read for a launch: a side file next to the launcher, or a list file the
 // user named with "-cp:p" or "-cp:a".
 enum class LinesFile { Side, Named };
 
+// A value of the key CONSOLE_OUTPUT: "stdout", "stderr" or "errors" (byte for byte); nullopt
+// for any other text.
+std::optional<ConsoleOutput> parseConsoleOutput(const SString &value);
+
 class LaunchScript : public MacroHandler {
 public:
-  // Reads COMMAND, DISPLAY_CONSOLE (default off), AUTO_SET_WORKING_DIR (default on), DESC
-  // and ARCHIVE; a flag that is absent or no number keeps its default. The tag file is not
-  // kept.
+  // Reads COMMAND, DISPLAY_CONSOLE (default off), AUTO_SET_WORKING_DIR (default on), DESC,
+  // ARCHIVE and CONSOLE_OUTPUT (default stdout; an unknown value is logged as a warning and
+  // keeps the default); a flag that is absent or no number keeps its default. The tag file
+  // is not kept.
   LaunchScript(const TagFile &tagFile, bool captureOutput);
   // A plain command: no console, the working directory set automatically, no description
   // or archive. fromTagFile decides whether CP adds the embedded class-path archives.
@@ -34,6 +41,7 @@ public:
   const SString &getArchive() const { return archive_; }
   bool isDisplayConsole() const { return displayConsole_; }
   bool isAutoSetWorkingDir() const { return autoSetWorkingDir_; }
+  ConsoleOutput getConsoleOutput() const { return consoleOutput_; }
   // What the runs wrote to standard output and error, appended run after run.
   const SString &getCapturedOutput() const { return capturedOutput_; }
   const SString &getCapturedError() const { return capturedError_; }
@@ -111,6 +119,7 @@ private:
   bool fromTagFile_;
   SString description_;
   SString archive_;
+  ConsoleOutput consoleOutput_ = ConsoleOutput::Stdout;
   bool inputFromNull_ = false;
   int timeoutSeconds_ = 0;
   std::size_t captureLimit_ = 0;

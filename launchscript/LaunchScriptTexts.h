@@ -54,6 +54,13 @@ inline constexpr const char *kDisplayConsoleKey = "DISPLAY_CONSOLE";
 inline constexpr const char *kAutoSetWorkingDirKey = "AUTO_SET_WORKING_DIR";
 inline constexpr const char *kDescKey = "DESC";
 inline constexpr const char *kArchiveKey = "ARCHIVE";
+inline constexpr const char *kConsoleOutputKey = "CONSOLE_OUTPUT";
+inline constexpr const char *kConsoleOutputStdout = "stdout";
+inline constexpr const char *kConsoleOutputStderr = "stderr";
+inline constexpr const char *kConsoleOutputErrors = "errors";
+inline constexpr const char *kUnknownConsoleOutput = "Unknown CONSOLE_OUTPUT value ";
+inline constexpr const char *kUnknownConsoleOutputEnd =
+    " in the launch script; standard output is used.";
 
 // Keys of the JVM file that a launch reads.
 inline constexpr const char *kJvmHomeKey = "JVM_HOME";

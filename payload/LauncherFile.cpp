@@ -293,6 +293,7 @@ void LauncherFile::applyEmbeddedFiles(std::FILE *stream) {
       if (!launchScript_)
         withErrorText(ERR_LOADING_LAUNCH_SCRIPT, [&] {
           launchScript_ = std::make_unique<LaunchScript>(tagFile, /*captureOutput=*/true);
+          setConsoleOutput(launchScript_->getConsoleOutput());
           setTitle(launchScript_->getDescription());
         });
       break;
@@ -315,11 +316,23 @@ void LauncherFile::applyInputFile(const TagFile &inputFile) {
     withErrorText(ERR_LOADING_LAUNCH_SCRIPT, [&] {
       launchScript_ =
           std::make_unique<LaunchScript>(*loadTagFile(launchScriptPath), /*captureOutput=*/true);
+      setConsoleOutput(launchScript_->getConsoleOutput());
       setTitle(launchScript_->getDescription());
     });
 
-  const SString verifyClasspath = inputFile.getValue("VERIFY_CLASSPATH");
+  SString verifyClasspath = inputFile.getValue("VERIFY_CLASSPATH");
   const SString verifyClassName = inputFile.getValue("VERIFY_CLASS_NAME");
+  // A plain path is one class-path element: quoted, it reaches Java whole (written in
+  // doubled quotes, it arrives quoted already). The verification runs in the launcher's
+  // directory, so a relative one is made absolute here, as the caller meant it.
+  if (!verifyClasspath.isEmpty() && !verifyClasspath.startsWith("\"")) {
+    if (!verifyClasspath.startsWith("/")) {
+      SString absolute = getCurrentDirectory();
+      ensureTrailingSeparator(absolute);
+      verifyClasspath = absolute + verifyClasspath;
+    }
+    verifyClasspath = "\"" + verifyClasspath + "\"";
+  }
   if (!verifyClasspath.isEmpty() && !verifyClassName.isEmpty())
     jvmFiles_.setVerifyClass(verifyClasspath, verifyClassName);
 

@@ -50,6 +50,9 @@ public:
   void doExecuteLauncher(int position) override {
     record("EXECUTE_LAUNCHER " + std::to_string(position));
   }
+  void reportExit(int status, const SString &message) override {
+    record("EXIT " + std::to_string(status) + " [" + message.str() + "]");
+  }
 
   std::array<SString, 10> strings;
   std::array<int, 5> numbers{};
@@ -276,6 +279,35 @@ void expectError(const ErrorCase &c, FakeHost &host) {
   }
 }
 
+TEST(Instructions, ExitEndsTheScriptWithItsStatusAndMessage) {
+  struct Case {
+    std::vector<std::string> lines;
+    int result;
+    Calls calls;
+  };
+  const Case cases[] = {
+      {{"EXIT 3", "INITIALIZE_UI"}, 3, {"EXIT 3 []"}},
+      {{"EXIT 0"}, 0, {"EXIT 0 []"}},
+      {{"EXIT 255   "}, 255, {"EXIT 255 []"}},
+      {{"EXIT 007"}, 7, {"EXIT 7 []"}},
+      {{"SET N2 = 42", "EXIT @N2@ \"needs @N2@ \"\"x\"\"\" ignored"},
+       42,
+       {"EXIT 42 [needs 42 \"x\"]"}},
+      {{"EXIT 1 plain words"}, 1, {"EXIT 1 [plain]"}},
+      // A launch before EXIT: EXIT's status wins.
+      {{"LAUNCH x 0", "EXIT 9"}, 9, {"LAUNCH [x] 0", "EXIT 9 []"}},
+      // Not reached: the script goes on.
+      {{"JMP0 1 END", "INITIALIZE_UI", ":END"}, 0, {"INITIALIZE_UI"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.lines.back());
+    FakeHost host;
+    host.launchResults = {4};
+    EXPECT_EQ(runLines(host, c.lines), c.result);
+    EXPECT_EQ(host.calls, c.calls);
+  }
+}
+
 TEST(Instructions, ErrorsCarryTheirTextAndLine) {
   const std::string setLeft = "Invalid variable specified on left hand side of SET statement. ";
   const ErrorCase cases[] = {
@@ -296,6 +328,28 @@ TEST(Instructions, ErrorsCarryTheirTextAndLine) {
        1},
       {{"JMP0 1"}, "JMP0 requires a jump label as its second argument.", 1},
       {{"INITIALIZE_UI", "JMP0 0 MISSING"}, "Label not found (MISSING)", 2},
+      // EXIT.
+      {{"EXIT"}, "The first argument to EXIT should be an exit status from 0 to 255.", 1},
+      {{"INITIALIZE_UI", "EXIT 256"},
+       "The first argument to EXIT should be an exit status from 0 to 255. Invalid exit status "
+       "(256)",
+       2},
+      {{"EXIT -1"},
+       "The first argument to EXIT should be an exit status from 0 to 255. Invalid exit status "
+       "(-1)",
+       1},
+      {{"EXIT 3x"},
+       "The first argument to EXIT should be an exit status from 0 to 255. Invalid exit status "
+       "(3x)",
+       1},
+      {{"SET S1 = \"1 2\"", "EXIT @S1@"},
+       "The first argument to EXIT should be an exit status from 0 to 255. Invalid exit status "
+       "(1 2)",
+       2},
+      {{"EXIT @N6@"},
+       "The first argument to EXIT should be an exit status from 0 to 255. Variable number is "
+       "invalid (6)",
+       0},
       // SET.
       {{"SET N1 5"}, "SET statement is missing =.", 1},
       {{"SET"}, "SET statement is missing =.", 1},

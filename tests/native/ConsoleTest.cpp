@@ -16,8 +16,9 @@ protected:
       ::unsetenv(name);
     out_ = std::tmpfile();
     in_ = std::tmpfile();
-    ASSERT_TRUE(out_ && in_);
-    resetConsoleForTesting(out_, in_);
+    err_ = std::tmpfile();
+    ASSERT_TRUE(out_ && in_ && err_);
+    resetConsoleForTesting(out_, in_, err_);
   }
   void TearDown() override {
     for (const char *name : {"LANG", "LC_ALL", "LC_CTYPE"})
@@ -25,17 +26,22 @@ protected:
     resetConsoleForTesting();
     std::fclose(out_);
     std::fclose(in_);
+    std::fclose(err_);
   }
 
-  // Everything written since the last call.
-  std::string output() {
-    std::fflush(out_);
-    std::fseek(out_, consumed_, SEEK_SET);
+  // Everything written to standard output since the last call.
+  std::string output() { return readNew(out_, consumed_); }
+  // Everything written to standard error since the last call.
+  std::string errors() { return readNew(err_, errConsumed_); }
+
+  static std::string readNew(std::FILE *file, long &consumed) {
+    std::fflush(file);
+    std::fseek(file, consumed, SEEK_SET);
     std::string text;
-    for (int c = std::fgetc(out_); c != EOF; c = std::fgetc(out_))
+    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file))
       text.push_back(static_cast<char>(c));
-    std::fseek(out_, 0, SEEK_END);
-    consumed_ = std::ftell(out_);
+    std::fseek(file, 0, SEEK_END);
+    consumed = std::ftell(file);
     return text;
   }
 
@@ -46,7 +52,9 @@ protected:
 
   std::FILE *out_ = nullptr;
   std::FILE *in_ = nullptr;
+  std::FILE *err_ = nullptr;
   long consumed_ = 0;
+  long errConsumed_ = 0;
 };
 
 } // namespace
@@ -289,4 +297,47 @@ TEST_F(ConsoleTest, PromptForJVMDestination) {
   EXPECT_EQ(SString(), promptForJVMDestination());
   EXPECT_EQ("", output());
   EXPECT_EQ(SString("rest"), readWord()); // nothing was read in silent mode
+}
+
+TEST_F(ConsoleTest, ConsoleOutputModesSendEachKindOfTextToItsStream) {
+  struct Case {
+    ConsoleOutput mode;
+    std::string out;
+    std::string err;
+  };
+  // Title, status line, dots, an error text after them, the prompt, a result line and an
+  // option's output, in this order.
+  const std::string all = "Tool\n\nInitializing Tool...\n.\nfailed\nSupply the destination "
+                          "directory for the Java Virtual Machine:\n";
+  const Case cases[] = {
+      {ConsoleOutput::Stdout, all + "result\n2.51\n", ""},
+      {ConsoleOutput::Stderr, "result\n2.51\n", all},
+      {ConsoleOutput::Errors, "result\n2.51\n",
+       "failed\nSupply the destination directory for the Java Virtual Machine:\n"},
+  };
+  typeInput("/opt/jvm\n/opt/jvm\n/opt/jvm\n");
+  for (const Case &c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    resetConsoleForTesting(out_, in_, err_);
+    output();
+    errors();
+    setConsoleOutput(c.mode);
+    setTitle("Tool");
+    showStatus(0);
+    stepProgress(1);
+    printUnlessSilent("failed");
+    EXPECT_EQ(promptForJVMDestination(), "/opt/jvm");
+    printResultLine("result");
+    printOptionOutput("2.51");
+    EXPECT_EQ(output(), c.out);
+    EXPECT_EQ(errors(), c.err);
+  }
+}
+
+TEST_F(ConsoleTest, SwitchingToStandardErrorEndsARowOfDotsOnStandardOutput) {
+  stepProgress(1);
+  setConsoleOutput(ConsoleOutput::Errors);
+  printUnlessSilent("failed");
+  EXPECT_EQ(output(), ".\n");
+  EXPECT_EQ(errors(), "failed\n");
 }

@@ -318,7 +318,9 @@ TEST_F(LauncherFileTest, InputFileRolesComeFirstAndThePayloadFillsTheRest) {
   EXPECT_EQ(launcherFile.getLaunchScript()->getDescription(), "Disk Product");
   // The input file's title came after its launch script, and the payload's was not used.
   EXPECT_EQ(getTitle(), "Input Title");
-  EXPECT_EQ(launcherFile.getJVMFiles().getVerifyClasspath(), "verify.jar");
+  // A plain path is made absolute and quoted.
+  EXPECT_EQ(launcherFile.getJVMFiles().getVerifyClasspath().str(),
+            "\"" + std::filesystem::current_path().string() + "/verify.jar\"");
   EXPECT_EQ(launcherFile.getJVMFiles().getVerifyClassName(), "Verify");
   // The open role was filled from the payload, and every embedded tag file was parsed.
   EXPECT_NE(launcherFile.getInstructions(), nullptr);
@@ -336,6 +338,30 @@ TEST_F(LauncherFileTest, PayloadTitleReplacesUiTitleWithoutANamedLaunchScript) {
   launcherFile.readIndex(true);
   EXPECT_EQ(getTitle(), "Embedded Product");
   EXPECT_TRUE(launcherFile.getJVMFiles().getVerifyClasspath().isEmpty());
+}
+
+TEST_F(LauncherFileTest, AVerifyClasspathMayBeAPlainPathOrAQuotedClassPath) {
+  const std::string here = std::filesystem::current_path().string();
+  struct Case {
+    const char *value;
+    std::string classpath;
+  };
+  const Case cases[] = {
+      {"verify.jar", "\"" + here + "/verify.jar\""},
+      {"lib/my verify.jar", "\"" + here + "/lib/my verify.jar\""},
+      {"/opt/q/Verify.jar", "\"/opt/q/Verify.jar\""},
+      // Written in doubled quotes it arrives quoted, and stays as it is.
+      {"\"/opt/q/a.jar:/opt/q/b.jar\"", "\"/opt/q/a.jar:/opt/q/b.jar\""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.value);
+    LauncherFile fresh;
+    TagFile input;
+    input.setValue("VERIFY_CLASSPATH", c.value);
+    input.setValue("VERIFY_CLASS_NAME", "Verify");
+    fresh.applyInputFile(input);
+    EXPECT_EQ(fresh.getJVMFiles().getVerifyClasspath().str(), c.classpath);
+  }
 }
 
 TEST_F(LauncherFileTest, AnEmptyJvmValueSettlesTheJvmFiles) {

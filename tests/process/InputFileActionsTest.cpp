@@ -12,6 +12,10 @@
 
 namespace {
 
+// A verification class path whose quoted part has text after it ("a" b once the tag reader
+// has read it): the verification command cannot be expanded.
+const std::string kUnexpandableClasspath = "\"\"\"a\"\" b\"";
+
 class InputFileActionsTest : public LauncherProcessTest {
 protected:
   void SetUp() override { writeFile(temp_.file("launch.txt"), "DESC: Product\n"); }
@@ -164,11 +168,11 @@ TEST_F(InputFileActionsTest, ASearchThatRaisesWritesNoResult) {
   java.setProperty("qg.fake.version", "17");
   const std::string jvmFile =
       writeFakeJVMFile(temp_.file("fake.jvm"), "17", "PATH_HINT: " + java.home() + "\n");
-  // A class path that is not a quoted string cannot be expanded.
+  // A class path with text after its quotes cannot be expanded.
   const std::string keys =
-      "JVM: " + jvmFile + "\nVERIFY_CLASSPATH: " + verifyArchivePath() +
+      "JVM: " + jvmFile + "\nVERIFY_CLASSPATH: " + kUnexpandableClasspath +
       "\nVERIFY_CLASS_NAME: Verify\nSHOW_FAIL_MSG: 1\nLOGFILE: " + temp_.file("run.log") + "\n";
-  const std::string reason = "Launch script error: Expected string arg. (near character 20)";
+  const std::string reason = "Launch script error: Expected right parenthesis. (near character 23)";
   const std::string notFound = "A suitable JVM could not be found. Please run the program again "
                                "using the option -qg:javahome <JAVA HOME DIR> " +
                                reason;
@@ -344,12 +348,12 @@ TEST_F(InputFileActionsTest, SearchAllWalksTheWholeDisk) {
     if (item.path().filename().string().rfind("qgj", 0) == 0)
       std::filesystem::remove(item.path());
 
-  // The first candidate cannot be verified with a class path that is no quoted string: the
+  // The first candidate cannot be verified with a class path that cannot be expanded: the
   // failure is told when asked, logged, and the count is 0.
-  const std::string text = "Unable to search for all JVMs.Launch script error: Expected string "
-                           "arg. (near character 20)";
+  const std::string text = "Unable to search for all JVMs.Launch script error: Expected right "
+                           "parenthesis. (near character 23)";
   const ProcessResult failed =
-      runInput(keys + "SHOW_FAIL_MSG: 1\nVERIFY_CLASSPATH: " + verifyArchivePath() +
+      runInput(keys + "SHOW_FAIL_MSG: 1\nVERIFY_CLASSPATH: " + kUnexpandableClasspath +
                "\nVERIFY_CLASS_NAME: Verify\n");
   EXPECT_EQ(failed.status, 0);
   EXPECT_EQ(failed.out, text + "\n0\n");

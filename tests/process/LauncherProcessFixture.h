@@ -30,13 +30,20 @@ protected:
 
   ProcessResult run(const std::string &program, const std::vector<std::string> &arguments,
                     ProcessOptions options = {}) {
+    ProcessResult result = runWithErrors(program, arguments, std::move(options));
+    EXPECT_EQ(result.err, "") << "the launcher never writes to standard error";
+    return result;
+  }
+
+  // run for a launcher that may write to standard error: one whose launch script asks for
+  // it with CONSOLE_OUTPUT, or whose program does.
+  ProcessResult runWithErrors(const std::string &program, const std::vector<std::string> &arguments,
+                              ProcessOptions options = {}) {
     // A test may name its own temporary directory.
     options.environment.insert(options.environment.begin(), "TMPDIR=" + temp_.path());
     // The language and the terminal's encoding come from these; a test sets what it needs.
     options.unsetVariables.insert(options.unsetVariables.end(), {"LANG", "LC_ALL", "LC_CTYPE"});
-    ProcessResult result = runProcess(program, arguments, options);
-    EXPECT_EQ(result.err, "") << "the launcher never writes to standard error";
-    return result;
+    return runProcess(program, arguments, options);
   }
 
   TempDir temp_;

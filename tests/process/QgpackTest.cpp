@@ -49,7 +49,9 @@ TEST_F(QgpackTest, PacksEntriesInOrderAndListsThem) {
             "--app-archive", dir.file("app.jar"),      //
             "--compressed", "3:500",                   //
             "--entry", "classpath-archive:40:" + dir.file("lib.jar"), "--entry",
-            "7::" + dir.file("lib.jar") + ":second:\x1Bname", "--type", "2"});
+            "7::" + dir.file("lib.jar") + ":second:\x1Bname", "--type", "2",
+            // The texts are placeholders that the checks would warn about.
+            "--no-check"});
   ASSERT_EQ(created.status, 0) << created.err;
   EXPECT_EQ(created.out + created.err, "");
   struct stat status {};
@@ -289,4 +291,113 @@ TEST_F(QgpackTest, PrintsVersionAndHelp) {
   const ProcessResult none = runProcess(qgpack(), {});
   EXPECT_EQ(none.status, 2);
   EXPECT_EQ(none.err, "qgpack: no command (try qgpack --help)\n");
+}
+
+namespace {
+struct CheckCase {
+  std::string name;
+  std::string instructions;
+  std::string launchScript;
+  std::string jvmFile;
+  bool refused;
+  // What create prints on standard error and check on standard output, with "DIR/" for the
+  // test directory (create names the source paths, check the entry names).
+  std::string findings;
+};
+
+std::string inDirectory(const std::string &findings, const std::string &directory) {
+  std::string text = findings;
+  for (std::size_t at = text.find("DIR/"); at != std::string::npos; at = text.find("DIR/", at))
+    text.replace(at, 4, directory);
+  return text;
+}
+} // namespace
+
+TEST_F(QgpackTest, ChecksRefuseWhatTheLauncherWouldNotLoadAndWarnAboutWhatItWouldMisread) {
+  const std::string script =
+      "INSTRUCTIONS:\n  INITIALIZE_UI\n  FIND_JVM 1 1\n  LAUNCH @S2@ 0\n/:\n";
+  const std::string launch = "DESC: Tool\nCOMMAND: java %CP%() run\n";
+  const std::string jvm = "JVM_EXE: bin/java\nJVM_PROPERTIES:\n  java.version=17...\n/:\n";
+  const CheckCase cases[] = {
+      {"clean", script, launch, jvm, false, ""},
+      {"garbage as a script", "garbage\n", launch, jvm, true,
+       "DIR/inst.txt:1: Syntax error in DIR/inst.txt at line 1 ==> Missing colon at the end of "
+       "the tag name.\n"},
+      {"a list without its end", script, launch, "JVM_PROPERTIES:\n  a=b\n", true,
+       "DIR/a.jvm:1: Syntax error in DIR/a.jvm at line 1 ==> Missing /: tag completer.\n"},
+      {"no INSTRUCTIONS", "DESC: x\n", launch, jvm, true,
+       "DIR/inst.txt: no INSTRUCTIONS list: the launcher would run no script\n"},
+      {"script mistakes",
+       "INSTRUCTIONS:\n  FIND_JVM 1 1\n\n  JMP0 @N1@ NONE\n  GOTO @S1@\n  Launch x 0\n"
+       "  LAUNCH \"@S2@ 0\n  EXIT 256 \"bad\"\n  EXIT 3 no java\n  :END\n  GOTO END\n/:\n",
+       launch, jvm, false,
+       "DIR/inst.txt:4: warning: label NONE does not exist\n"
+       "DIR/inst.txt:6: warning: unknown instruction command Launch\n"
+       "DIR/inst.txt:7: warning: the quotes of this line do not close\n"
+       "DIR/inst.txt:8: warning: EXIT status 256 is not a number from 0 to 255\n"
+       "DIR/inst.txt:9: warning: the message of EXIT ends at its first blank: put it in double "
+       "quotes\n"},
+      {"launch script mistakes", script,
+       "DESC: Tool\nCONSOLE_OUTPUT: stdErr\nCOMMAND: java %SYSTEMPROP%(\"a\") run\n", jvm, false,
+       "DIR/launch.txt:2: warning: CONSOLE_OUTPUT stdErr is not stdout, stderr or errors\n"
+       "DIR/launch.txt:3: warning: Launch script error: SYSTEMPROP function requires 2 "
+       "arguments.\n"},
+      {"a quoted value that ends early", script,
+       "COMMAND: \"/opt/my java/bin/java\" -jar app.jar\n", jvm, false,
+       "DIR/launch.txt:1: warning: COMMAND: the text after the closing quote is dropped; inside "
+       "a quoted value, write each quote twice\n"},
+      {"unknown function", script, "COMMAND: %NOPE%()\n", jvm, false,
+       "DIR/launch.txt:1: warning: Launch script error: Invalid function name (NOPE).\n"},
+      {"JVM file without its keys", script, launch, "DESC: j\n", false,
+       "DIR/a.jvm: warning: no JVM_EXE: no Java home can match this JVM file\n"
+       "DIR/a.jvm: warning: no JVM_PROPERTIES: no Java home can be verified against this JVM "
+       "file\n"},
+  };
+  for (const CheckCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile(dir.file("inst.txt"), c.instructions);
+    writeFile(dir.file("launch.txt"), c.launchScript);
+    writeFile(dir.file("a.jvm"), c.jvmFile);
+    fs::remove(out());
+    const std::vector<std::string> entries = {
+        "--instructions", dir.file("inst.txt"), "--launch-script",  dir.file("launch.txt"),
+        "--jvm",          dir.file("a.jvm"),    "--verify-archive", dir.file("lib.jar")};
+    const ProcessResult created = pack(entries);
+    EXPECT_EQ(created.status, c.refused ? 2 : 0);
+    EXPECT_EQ(created.out, "");
+    EXPECT_EQ(created.err, inDirectory(c.findings, dir.file("")));
+    EXPECT_EQ(fs::exists(out()), !c.refused);
+
+    // Packed without the checks, the launcher carries the file for check to find again.
+    std::vector<std::string> unchecked = entries;
+    unchecked.push_back("--no-check");
+    const ProcessResult forced = pack(unchecked);
+    ASSERT_EQ(forced.status, 0);
+    EXPECT_EQ(forced.out + forced.err, "");
+    const ProcessResult checked = runProcess(qgpack(), {"check", out()});
+    EXPECT_EQ(checked.status, c.findings.empty() ? 0 : 1);
+    EXPECT_EQ(checked.out, inDirectory(c.findings, ""));
+    EXPECT_EQ(checked.err, "");
+  }
+}
+
+TEST_F(QgpackTest, ChecksWarnAboutWhatAPayloadLacks) {
+  writeFile(dir.file("inst.txt"), "INSTRUCTIONS:\n  FIND_JVM 0 0\n  ILAUNCH 1 0\n/:\n");
+  const ProcessResult created = pack({"--instructions", dir.file("inst.txt")});
+  EXPECT_EQ(created.status, 0);
+  EXPECT_EQ(created.err,
+            dir.file("inst.txt") +
+                ":2: warning: FIND_JVM without a verification archive (--verify-archive): no JVM "
+                "can be verified\n" +
+                dir.file("inst.txt") +
+                ":3: warning: ILAUNCH without a launch script: it launches nothing\n");
+}
+
+TEST_F(QgpackTest, CheckSaysWhenAFileIsNoLauncher) {
+  const ProcessResult checked = runProcess(qgpack(), {"check", dir.file("stub")});
+  EXPECT_EQ(checked.status, 2);
+  EXPECT_EQ(checked.out, "");
+  EXPECT_EQ(checked.err,
+            "qgpack: " + dir.file("stub") + " is not a launcher file (no identification value)\n");
+  EXPECT_EQ(runProcess(qgpack(), {"check", dir.file("missing")}).status, 2);
 }

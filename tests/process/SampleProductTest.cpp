@@ -63,3 +63,17 @@ TEST_F(SampleProductTest, TheWizardRunsOnTheSystemJDK) {
   // The wizard's exit status is the launcher's.
   EXPECT_EQ(result.status, 7);
 }
+
+TEST_F(SampleProductTest, WithoutAJVMTheScriptEndsWithStatusThree) {
+  // The sample's script and launch script with no JVM file: nothing can be found.
+  const std::string sample = std::string(QG_SOURCE_DIR) + "/samples/hello/";
+  const std::string launcher =
+      pack("nojvm.bin", {"--instructions", sample + "instructions.txt", "--launch-script",
+                         sample + "launch.txt", "--verify-archive", verifyArchivePath()});
+  const ProcessResult result = run(launcher, {});
+  EXPECT_EQ(result.status, 3);
+  EXPECT_EQ(result.out, "Quillgate Sample Setup\n\nInitializing Quillgate Sample Setup...\n\n"
+                        "Searching for Java(tm) Virtual Machine...\n.\nA suitable JVM could not be "
+                        "found. Please run the program again using the option -qg:javahome "
+                        "<JAVA HOME DIR>\n\n");
+}

@@ -386,3 +386,29 @@ TEST_F(WorkCommandsTest, ATemporaryDirectoryWithoutProgramsEndsTheRun) {
             std::string::npos)
       << result.out;
 }
+
+// A home named with -qg:javahome that does not pass is reported, with the reason, in the log
+// and on the console of a search that shows its status, and only there.
+TEST_F(WorkCommandsTest, ARefusedJavaHomeOfTheUserIsReported) {
+  FakeJava old(temp_.file("jdk11"));
+  old.setProperty("qg.fake.version", "11");
+  const std::string jvmFile = writeFakeJVMFile(temp_.file("fake.jvm"), "17");
+  const std::string notAccepted = "The Java home given with -qg:javahome, " + old.home() +
+                                  ", was not accepted: for Fake Java 17: qg.fake.version is "
+                                  "11, wanted 17";
+  struct Case {
+    std::string findLine;
+    bool shown;
+  };
+  for (const Case &c : {Case{"FIND_JVM 1 0", true}, Case{"FIND_JVM 0 1", false}}) {
+    SCOPED_TRACE(c.findLine);
+    const std::string launcher = packProduct("  " + c.findLine + "\n", {"--jvm", jvmFile});
+    std::filesystem::remove(temp_.file("run.log"));
+    const ProcessResult result =
+        run(launcher, {"-qg:javahome", old.home(), "-qg:log", temp_.file("run.log")});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out.find(notAccepted + "\n") != std::string::npos, c.shown) << result.out;
+    EXPECT_NE(readFile(temp_.file("run.log")).find("WARNING: " + notAccepted + "\n"),
+              std::string::npos);
+  }
+}

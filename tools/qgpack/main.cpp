@@ -9,6 +9,7 @@
 #include "payload/LauncherFileFormat.h"
 #include "payload/LauncherFileWriter.h"
 #include "payload/StubArchitecture.h"
+#include "tools/qgpack/PackChecks.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -26,9 +27,10 @@
 namespace {
 constexpr const char *kUsage =
     "Usage: qgpack create OUTPUT [--arch NAME | --stub FILE] [--type N] [--no-integrity]\n"
-    "                     ENTRY...\n"
+    "                     [--no-check] ENTRY...\n"
     "       qgpack list LAUNCHER\n"
     "       qgpack verify LAUNCHER\n"
+    "       qgpack check LAUNCHER\n"
     "       qgpack --help | --version\n"
     "\n"
     "create writes OUTPUT: the stub (default: qglaunch next to qgpack), then every ENTRY in\n"
@@ -36,6 +38,10 @@ constexpr const char *kUsage =
     "trailer. OUTPUT appears whole or not at all, with mode 0755. An integrity record\n"
     "(digests of the index and of every entry) follows the index unless --no-integrity\n"
     "is given.\n"
+    "Before writing, create reads the instruction script, JVM files and launch script as\n"
+    "the launcher does: a file the launcher would refuse stops it (FILE:LINE: text, exit\n"
+    "2, nothing written); what it would misread is warned about (FILE:LINE: warning:\n"
+    "text) and packed. --no-check packs without reading them.\n"
     "--arch NAME takes the stub for that architecture instead: qglaunch-NAME next to\n"
     "qgpack, or qglaunch for the architecture qgpack was built for (x86_64 or aarch64).\n"
     "--stub FILE takes FILE, whatever --arch says.\n"
@@ -63,7 +69,11 @@ constexpr const char *kUsage =
     "\n"
     "verify checks the index and every entry against the integrity record and prints one\n"
     "line per damaged part, or one that says all is intact. Exits 0 when intact, 1 when\n"
-    "something is damaged, 2 when there is no record or the file is not a launcher.\n";
+    "something is damaged, 2 when there is no record or the file is not a launcher.\n"
+    "\n"
+    "check runs the checks of create on the entries of a packed launcher and prints what\n"
+    "it finds. Exits 0 when nothing was found, 1 when something was, 2 when the file is\n"
+    "not a launcher.\n";
 
 // Bad command lines and unusable input; reported with exit status 2, before any writing.
 struct UsageError {
@@ -141,6 +151,9 @@ std::optional<int> typeOfOption(const std::string &option) {
 struct CreateCommand {
   std::string output;
   LauncherFileWriter writer;
+  bool check = true;
+  // The entries as the checks see them: source paths, types and, for text types, texts.
+  std::vector<PackEntry> checked;
 };
 
 EmbeddedFile parseEntrySpec(const std::string &spec, std::uint32_t defaultId) {
@@ -186,6 +199,10 @@ CreateCommand parseCreate(const std::vector<std::string> &args) {
       command.writer.setIntegrityRecord(false);
       continue;
     }
+    if (option == "--no-check") {
+      command.check = false;
+      continue;
+    }
     if (i + 1 >= args.size())
       usageError(option.compare(0, 2, "--") == 0 ? "missing value after " + option
                                                  : "unexpected argument: " + option);
@@ -219,8 +236,10 @@ CreateCommand parseCreate(const std::vector<std::string> &args) {
   command.writer.setStubFile(SString(stub));
   // Page-aligned entries are copied out faster.
   command.writer.setAlignment(4096);
-  for (EmbeddedFile &file : files)
+  for (EmbeddedFile &file : files) {
+    command.checked.push_back({file.type, file.sourcePath.str(), std::string()});
     command.writer.addFile(std::move(file));
+  }
   try {
     command.writer.validate();
   } catch (const LauncherException &e) {
@@ -268,8 +287,21 @@ void removeOutputOnSignals() {
     ::sigaction(signalNumber, &action, nullptr);
 }
 
+// The pack-time checks of create; true when the launcher may be written.
+bool passesChecks(CreateCommand &command) {
+  for (PackEntry &entry : command.checked)
+    if (entry.type <= FILE_LAUNCH_SCRIPT)
+      readWholeFile(entry.name, entry.text);
+  const std::vector<PackFinding> findings = checkPackEntries(command.checked);
+  for (const PackFinding &finding : findings)
+    std::fprintf(stderr, "%s\n", escapeControlBytes(SString(finding.format())).cStr());
+  return !anyRefused(findings);
+}
+
 int runCreate(const std::vector<std::string> &args) {
   CreateCommand command = parseCreate(args);
+  if (command.check && !passesChecks(command))
+    return 2;
   // The output is written under a new name beside it and renamed into place, so that the
   // rename cannot cross file systems and readers never see a partial launcher.
   removeOutputOnSignals();
@@ -340,6 +372,43 @@ int runVerify(const std::vector<std::string> &args) {
   return report.status;
 }
 
+int runCheck(const std::vector<std::string> &args) {
+  if (args.size() != 2)
+    usageError("check needs exactly one LAUNCHER file");
+  const std::string &path = args[1];
+  LauncherFile launcherFile;
+  launcherFile.setLauncherPath(SString(path));
+  try {
+    if (!hasIdentification(path))
+      throw LauncherException("no identification value");
+    launcherFile.readIndex(/*parseTagEntries=*/false);
+  } catch (const LauncherException &e) {
+    std::fprintf(stderr, "qgpack: %s is not a launcher file (%s)\n", path.c_str(),
+                 e.getMessage().cStr());
+    return 2;
+  } catch (const UsageError &e) {
+    std::fprintf(stderr, "qgpack: %s\n", e.message.c_str());
+    return 2;
+  }
+  // Only the text entries are read: a launcher may carry a whole JVM besides them.
+  UniqueFd fd(retryOnEintr([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }));
+  std::vector<PackEntry> entries;
+  for (const FileIndexEntry &entry : launcherFile.getEntries()) {
+    PackEntry checked{entry.getType(), entry.getName().str(), std::string()};
+    if (entry.isTagFile() && fd) {
+      checked.text.resize(entry.getLength());
+      const ssize_t n = ::pread(fd.get(), checked.text.data(), checked.text.size(),
+                                static_cast<off_t>(entry.getOffset()));
+      checked.text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    }
+    entries.push_back(std::move(checked));
+  }
+  const std::vector<PackFinding> findings = checkPackEntries(entries);
+  for (const PackFinding &finding : findings)
+    std::printf("%s\n", escapeControlBytes(SString(finding.format())).cStr());
+  return findings.empty() ? 0 : 1;
+}
+
 int run(const std::vector<std::string> &args) {
   if (args.empty())
     usageError("no command (try qgpack --help)");
@@ -357,6 +426,8 @@ int run(const std::vector<std::string> &args) {
     return runList(args);
   if (args[0] == "verify")
     return runVerify(args);
+  if (args[0] == "check")
+    return runCheck(args);
   usageError("unknown command: " + args[0]);
 }
 } // namespace

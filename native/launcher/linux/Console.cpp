@@ -23,11 +23,14 @@ struct ConsoleState {
   int shownStatus = 0;
   SString shownName;
   SString title;
+  ConsoleOutput mode = ConsoleOutput::Stdout;
   std::FILE *out = stdout;
   std::FILE *in = stdin;
+  std::FILE *err = stderr;
   std::chrono::steady_clock::time_point lastRawFlush;
-  // True while the last text written was raw text (progress dots) with no line break after it.
-  bool midLine = false;
+  // The stream whose last text was raw text (progress dots) with no line break after it;
+  // null when there is none.
+  std::FILE *midLine = nullptr;
 };
 
 // Progress dots come thousands at a time while a file is copied, and handing each one to
@@ -42,18 +45,50 @@ ConsoleState &state() {
 
 constexpr int kDotsPerLine = 70;
 
-// Text and line feed, flushed at once: a child process that shares standard output must
-// not overtake what was written before it started.
-void writeLine(std::string_view text) {
-  std::FILE *out = state().out;
+// Where the title, status lines and dots go; null when the mode shows none.
+std::FILE *statusStream() {
+  switch (state().mode) {
+  case ConsoleOutput::Stdout:
+    return state().out;
+  case ConsoleOutput::Stderr:
+    return state().err;
+  case ConsoleOutput::Errors:
+    break;
+  }
+  return nullptr;
+}
+
+// Where error texts and the prompt go.
+std::FILE *errorStream() {
+  return state().mode == ConsoleOutput::Stdout ? state().out : state().err;
+}
+
+// Text and line feed, flushed at once: a child process that shares the stream must not
+// overtake what was written before it started.
+void writeLine(std::FILE *stream, std::string_view text) {
   if (!text.empty())
-    std::fwrite(text.data(), 1, text.size(), out);
-  std::fputc('\n', out);
-  std::fflush(out);
-  state().midLine = false;
+    std::fwrite(text.data(), 1, text.size(), stream);
+  std::fputc('\n', stream);
+  std::fflush(stream);
+  if (state().midLine == stream)
+    state().midLine = nullptr;
+}
+
+void writeStatusLine(std::string_view text) {
+  if (std::FILE *stream = statusStream(); stream && state().outputEnabled)
+    writeLine(stream, text);
 }
 
 } // namespace
+
+void setConsoleOutput(ConsoleOutput mode) {
+  // Dots left open on the old stream would otherwise stay unended.
+  endProgressLine();
+  state().mode = mode;
+}
+ConsoleOutput getConsoleOutput() {
+  return state().mode;
+}
 
 void setSilent(bool on) {
   state().silent = on;
@@ -73,26 +108,28 @@ bool isConsoleOutputEnabled() {
 }
 
 void printLine(const SString &text) {
-  if (state().outputEnabled)
-    writeLine(text.view());
+  writeStatusLine(text.view());
 }
 
 void printText(const char *text) {
-  if (state().outputEnabled)
-    writeLine(text ? std::string_view(text) : std::string_view());
+  writeStatusLine(text ? std::string_view(text) : std::string_view());
 }
 
 void printRaw(const char *text) {
-  if (!state().outputEnabled)
-    return;
   ConsoleState &s = state();
+  std::FILE *stream = statusStream();
+  if (!s.outputEnabled || !stream)
+    return;
   if (text && *text) {
-    std::fputs(text, s.out);
-    s.midLine = text[std::strlen(text) - 1] != '\n';
+    std::fputs(text, stream);
+    if (text[std::strlen(text) - 1] != '\n')
+      s.midLine = stream;
+    else if (s.midLine == stream)
+      s.midLine = nullptr;
   }
   const auto now = std::chrono::steady_clock::now();
   if (now - s.lastRawFlush >= kRawFlushInterval) {
-    std::fflush(s.out);
+    std::fflush(stream);
     s.lastRawFlush = now;
   }
 }
@@ -102,7 +139,14 @@ void printUnlessSilent(const SString &text) {
     return;
   // An error text that followed a row of dots would otherwise be glued to it.
   endProgressLine();
-  writeLine(text.view());
+  writeLine(errorStream(), text.view());
+}
+
+void printOptionOutput(const SString &text) {
+  if (state().silent)
+    return;
+  endProgressLine();
+  writeLine(state().out, text.view());
 }
 
 SString escapeControlBytes(const SString &text) {
@@ -126,13 +170,13 @@ void printErrorUnlessSilent(const SString &text) {
 }
 
 void endProgressLine() {
-  if (state().midLine)
-    writeLine(std::string_view());
+  if (std::FILE *stream = state().midLine)
+    writeLine(stream, std::string_view());
 }
 
 void printResultLine(const SString &text) {
   endProgressLine();
-  writeLine(text.view());
+  writeLine(state().out, text.view());
 }
 
 SString readWord() {
@@ -268,7 +312,8 @@ void stepProgress(int n) {
 
 void flushProgress() {
   ConsoleState &s = state();
-  std::fflush(s.out);
+  if (std::FILE *stream = statusStream())
+    std::fflush(stream);
   s.lastRawFlush = std::chrono::steady_clock::now();
 }
 
@@ -290,15 +335,18 @@ int getProgress() {
 SString promptForJVMDestination() {
   if (state().silent)
     return SString();
-  printLine(getMessage(MSG_JVM_DESTINATION));
+  // The prompt shows in every mode, even where status lines do not.
+  if (state().outputEnabled)
+    writeLine(errorStream(), getMessage(MSG_JVM_DESTINATION).view());
   const SString word = readWord();
   // A signal ends the read early; what was typed so far is no answer.
   throwIfTerminationRequested();
   return word;
 }
 
-void resetConsoleForTesting(std::FILE *out, std::FILE *in) {
+void resetConsoleForTesting(std::FILE *out, std::FILE *in, std::FILE *err) {
   state() = ConsoleState();
   state().out = out;
   state().in = in;
+  state().err = err;
 }

@@ -1,11 +1,26 @@
 // The console: silent mode, the output switch, status lines, progress dots, the title and
-// the prompt. Everything goes to standard output; nothing is written to standard error.
+// the prompt. Everything goes to standard output unless a launch script asks for standard
+// error (see ConsoleOutput).
 #pragma once
 
 #include "base/SString.h"
 
 #include <cstdio>
 #include <string>
+
+// Where the launcher's own texts go; a launch script chooses with its key CONSOLE_OUTPUT.
+// Result lines and what an option prints (printOptionOutput) stay on standard output in
+// every mode.
+enum class ConsoleOutput {
+  // Everything on standard output (the default).
+  Stdout,
+  // The title, status lines, dots, the prompt and error texts on standard error.
+  Stderr,
+  // No title, status lines or dots; error texts and the prompt on standard error.
+  Errors,
+};
+void setConsoleOutput(ConsoleOutput mode);
+ConsoleOutput getConsoleOutput();
 
 // Silent mode: no console output at all and no prompt. Never cleared once set.
 void setSilent(bool on);
@@ -17,14 +32,18 @@ void enableConsoleOutput();
 void disableConsoleOutput();
 bool isConsoleOutputEnabled();
 
-// When output is on: the text and a line feed.
+// When output is on: the text and a line feed (nothing in the mode Errors).
 void printLine(const SString &text);
 void printText(const char *text);
 // When output is on: the text as it stands, no line feed, then a flush.
 void printRaw(const char *text);
 // Unless silent: the text and a line feed, whatever the output switch says; preceded by a
-// line break when the last thing written was a row of progress dots.
+// line break when the last thing written was a row of progress dots. An error text: on
+// standard error in the modes Stderr and Errors.
 void printUnlessSilent(const SString &text);
+// Unless silent: the text and a line feed on standard output in every mode; for what an
+// option was asked to print (the version, the help, the integrity check).
+void printOptionOutput(const SString &text);
 
 // Ends a row of progress dots with a line break, so that what comes next (a child writing
 // to the console) starts a line of its own; nothing otherwise.
@@ -89,5 +108,7 @@ int getProgress();
 // Empty in silent mode; otherwise prints message 17 and reads one word.
 SString promptForJVMDestination();
 
-// Restores the state of process start and sends output and input to the given streams.
-void resetConsoleForTesting(std::FILE *out = stdout, std::FILE *in = stdin);
+// Restores the state of process start and sends output, input and error texts to the given
+// streams.
+void resetConsoleForTesting(std::FILE *out = stdout, std::FILE *in = stdin,
+                            std::FILE *err = stderr);
