@@ -11,6 +11,8 @@
 #include "native/launcher/linux/Console.h"
 #include "native/launcher/linux/FileSystem.h"
 
+#include <algorithm>
+
 namespace jt = jvmtext;
 
 namespace {

@@ -15,9 +15,9 @@ class LocatorTest : public LauncherProcessTest {};
 TEST_F(LocatorTest, TheReadmeExampleWorksOnTheBareStub) {
   const ProcessResult version =
       runProcess("/bin/sh", {"-c", "java -XshowSettings:properties -version 2>&1 | "
-                                   "grep 'java.specification.version = 17'"});
+                                   "grep -E 'java.specification.version = (1[7-9]|[2-9][0-9])'"});
   if (version.status != 0)
-    GTEST_SKIP() << "the example needs Java 17 on PATH";
+    GTEST_SKIP() << "the example needs Java 17 or newer on PATH";
   const std::string checkout = temp_.file("checkout");
   std::filesystem::create_directories(checkout);
   std::filesystem::create_directory_symlink(std::string(QG_BIN_DIR) + "/..", checkout + "/build");
@@ -27,7 +27,7 @@ TEST_F(LocatorTest, TheReadmeExampleWorksOnTheBareStub) {
                                       "VERIFY_CLASSPATH: build/share/Verify.jar\n"
                                       "VERIFY_CLASS_NAME: Verify\n"
                                       "JVM:\n"
-                                      "  samples/hello/java17.jvm\n"
+                                      "  samples/hello/java.jvm\n"
                                       "/:\n");
   ProcessOptions options;
   options.workingDirectory = checkout;
