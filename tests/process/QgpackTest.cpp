@@ -107,6 +107,7 @@ TEST_F(QgpackTest, ArchPicksTheStubOfThatArchitectureNextToThePackager) {
     std::string stub;
   } cases[] = {
       {{"--arch", "aarch64"}, "AARCH64 LAUNCHER"},
+      {{"--arch", "arm64"}, "AARCH64 LAUNCHER"},
       {{"--arch", nativeArchitecture()}, "NATIVE LAUNCHER"},
       // Any name with a stub next to qgpack, and the last one given.
       {{"--arch", "aarch64", "--arch", "riscv64"}, "RISCV64 LAUNCHER"},
@@ -135,6 +136,48 @@ TEST_F(QgpackTest, ArchPicksTheStubOfThatArchitectureNextToThePackager) {
                                            : "qgpack: bad architecture name: '" + name + "'\n");
     EXPECT_FALSE(fs::exists(out()));
   }
+}
+
+// An installed qgpack takes the stubs from ../lib/quillgate, each named by its architecture,
+// and says so in its help with where the verification class is installed.
+TEST_F(QgpackTest, InstalledPackerTakesTheStubsOfLibQuillgate) {
+  for (const char *directory : {"usr/bin", "usr/lib/quillgate", "usr/share/quillgate"})
+    fs::create_directories(dir.file(directory));
+  fs::copy_file(qgpack(), dir.file("usr/bin/qgpack"));
+  fs::permissions(dir.file("usr/bin/qgpack"), fs::perms::owner_all);
+  writeFile(dir.file("usr/lib/quillgate/qglaunch-" + std::string(nativeArchitecture())),
+            "NATIVE LAUNCHER");
+  writeFile(dir.file("usr/lib/quillgate/qglaunch-riscv64"), "RISCV64 LAUNCHER");
+  writeFile(dir.file("usr/share/quillgate/Verify.jar"), "PK");
+  // A qglaunch beside an installed qgpack is not one of its stubs.
+  writeFile(dir.file("usr/bin/qglaunch"), "OTHER PROGRAM");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string stub;
+  } cases[] = {
+      {{}, "NATIVE LAUNCHER"},
+      {{"--arch", nativeArchitecture()}, "NATIVE LAUNCHER"},
+      {{"--arch", "riscv64"}, "RISCV64 LAUNCHER"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    std::vector<std::string> arguments = {"create", out()};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    arguments.insert(arguments.end(), {"--jvm", dir.file("a.jvm")});
+    const ProcessResult created = runProcess(dir.file("usr/bin/qgpack"), arguments);
+    ASSERT_EQ(created.status, 0) << created.err;
+    EXPECT_EQ(readFile(out()).substr(0, c.stub.size()), c.stub);
+  }
+  const ProcessResult refused = runProcess(
+      dir.file("usr/bin/qgpack"), {"create", out(), "--arch", "s390x", "--jvm", dir.file("a.jvm")});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.err, "qgpack: no stub for the architecture s390x: " +
+                             dir.file("usr/bin/../lib/quillgate/qglaunch-s390x") + " is missing\n");
+
+  const ProcessResult help = runProcess(dir.file("usr/bin/qgpack"), {"--help"});
+  EXPECT_EQ(help.out.substr(help.out.rfind("\nHere")),
+            "\nHere the stub directory is " + dir.file("usr/bin/../lib/quillgate") +
+                " and Verify.jar is " + dir.file("usr/bin/../share/quillgate/Verify.jar") + ".\n");
 }
 
 TEST_F(QgpackTest, ListNamesTheArchitectureOfARealStub) {
