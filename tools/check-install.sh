@@ -56,13 +56,21 @@ make -C "$source" --no-print-directory install BUILD_DIR="$build" DESTDIR="$work
   PREFIX=/usr > /dev/null
 check_tree "$work/staged"
 
-# The .deb, installed and removed with dpkg in a root of its own; its admin directory is a
-# copy of the machine's, so that the package's dependencies are found installed.
+# The .deb, installed and removed with dpkg in a root of its own. Its admin directory knows
+# the packages the .deb depends on as the machine has them, and nothing else.
 deb=$(ls "$build"/quillgate_*.deb)
 admin=$work/dpkg
 mkdir -p "$admin/updates" "$admin/info" "$work/root"
-cp /var/lib/dpkg/status "$admin/status"
-dpkg-deb --field "$deb" Depends
+: > "$admin/status"
+depends=$(dpkg-deb --field "$deb" Depends)
+echo "$deb depends on: $depends"
+for package in $(echo "$depends" | tr ',' '\n' | sed 's/^ *//; s/[ (].*//'); do
+  dpkg-query --status "$package" >> "$admin/status"
+  echo >> "$admin/status"
+  for list in /var/lib/dpkg/info/"$package".list /var/lib/dpkg/info/"$package":*.list; do
+    [ -f "$list" ] && cp "$list" "$admin/info/"
+  done
+done
 dpkg --admindir="$admin" --instdir="$work/root" --install "$deb" > /dev/null
 check_tree "$work/root"
 dpkg --admindir="$admin" --instdir="$work/root" --remove quillgate > /dev/null
