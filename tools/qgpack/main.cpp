@@ -261,7 +261,9 @@ CreateCommand parseCreate(const std::vector<std::string> &args) {
     }
   }
   if (stub.empty())
-    stub = stubForArchitecture(architecture.value_or(nativeArchitecture()));
+    stub = architecture            ? stubForArchitecture(*architecture)
+           : *nativeArchitecture() ? stubForArchitecture(nativeArchitecture())
+                                   : stubDirectory() + "/qglaunch";
   command.writer.setStubFile(SString(stub));
   // Page-aligned entries are copied out faster.
   command.writer.setAlignment(4096);
