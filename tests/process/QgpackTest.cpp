@@ -176,8 +176,9 @@ TEST_F(QgpackTest, InstalledPackerTakesTheStubsOfLibQuillgate) {
 
   const ProcessResult help = runProcess(packer, {"--help"});
   EXPECT_EQ(help.out.substr(help.out.rfind("\nHere")),
-            "\nHere the stub directory is " + dir.file("usr/bin/../lib/quillgate") +
-                " and Verify.jar is " + dir.file("usr/bin/../share/quillgate/Verify.jar") + ".\n");
+            "\nHere qgpack's own architecture is " + std::string(nativeArchitecture()) +
+                ", the stub directory is " + dir.file("usr/bin/../lib/quillgate") +
+                " and\nVerify.jar is " + dir.file("usr/bin/../share/quillgate/Verify.jar") + ".\n");
 }
 
 TEST_F(QgpackTest, ListNamesTheArchitectureOfARealStub) {

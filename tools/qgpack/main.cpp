@@ -165,11 +165,14 @@ std::string stubForArchitecture(const std::string &name) {
   return stub;
 }
 
-// The help text, with the stub directory and the verification class of this qgpack.
+// The help text, with the architecture, the stub directory and the verification class of
+// this qgpack.
 void printHelp() {
   std::fputs(kUsage, stdout);
   const std::string archive = verifyArchive();
-  std::printf("\nHere the stub directory is %s and Verify.jar is %s.\n", stubDirectory().c_str(),
+  std::printf("\nHere qgpack's own architecture is %s, the stub directory is %s and\n"
+              "Verify.jar is %s.\n",
+              *nativeArchitecture() ? nativeArchitecture() : "unnamed", stubDirectory().c_str(),
               archive.empty() ? "not installed" : archive.c_str());
 }
 
