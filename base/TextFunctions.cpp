@@ -49,7 +49,7 @@ bool isCSpace(char c) {
   return isBlankChar(c) || c == '\v' || c == '\f';
 }
 
-SString formatLong(long value) {
+SString formatLong(long long value) {
   return SString(std::to_string(value));
 }
 

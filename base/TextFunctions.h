@@ -16,7 +16,7 @@ bool isBlankChar(char c);
 bool isCSpace(char c);
 
 // Decimal text of a number, "%ld".
-SString formatLong(long value);
+SString formatLong(long long value);
 
 // Reads one line from the stream (up to and including a line feed, or to the end), drops
 // every carriage return, and appends the line trimmed of BLANK_CHARS to line.

@@ -1,5 +1,5 @@
-# What a cross build of the stub takes from the build machine (see the toolchain files
-# beside this one): the message tables' generator of its native build, and the headers of
+# What a cross build of the stub takes from the build machine (see the toolchain file
+# CrossToolchain.cmake): the message tables' generator of its native build, and the headers of
 # header-only libraries that Debian installs for the build machine alone.
 
 # The generator runs at build time, so it must be the build machine's program.

@@ -139,7 +139,7 @@ void LauncherFileWriter::write(int fd) const {
     const EmbeddedFile &file = files_[i];
     const std::uint64_t offset = layout.offsets[i];
     // Zero bytes up to an aligned start.
-    writeBytes(fd, std::string(offset - position, '\0'));
+    writeBytes(fd, std::string(static_cast<std::size_t>(offset - position), '\0'));
     if (file.sourcePath.isEmpty()) {
       writeBytes(fd, file.content);
       integrity.entryDigests.push_back(digestOf(file.content));

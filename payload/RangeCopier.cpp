@@ -36,7 +36,9 @@ int RangeCopier::copyToEnd(int in, off_t &inPos, int out) {
 
 int RangeCopier::copyUpTo(int in, off_t &inPos, int out, std::uint64_t n) {
   while (n > 0) {
-    const ssize_t copied = copyBlock(in, inPos, out, std::min<std::uint64_t>(n, kWholeFileBlock));
+    // At most kWholeFileBlock, which a size_t holds on every CPU.
+    const auto block = static_cast<std::size_t>(std::min<std::uint64_t>(n, kWholeFileBlock));
+    const ssize_t copied = copyBlock(in, inPos, out, block);
     if (copied == 0)
       return 0;
     if (copied < 0)

@@ -1,8 +1,9 @@
 #!/bin/sh
 # Checks for the build tools and libraries; names the Debian packages that are missing and
-# installs them when run as root on a machine with apt-get. With the argument "aarch64" it
-# also checks for what the stub for 64-bit ARM needs: the cross compiler and qemu-user;
-# with "fuzz", for clang and its libFuzzer runtime.
+# installs them when run as root on a machine with apt-get. With the argument "cross" it
+# also checks for what the stubs for the other architectures need: Debian's cross compilers
+# and qemu-user; with "package", for what builds the .deb; with "fuzz", for clang and its
+# libFuzzer runtime.
 missing=""
 need() { # need PACKAGE TEST...
   pkg=$1; shift
@@ -21,10 +22,25 @@ need valgrind command -v valgrind
 # The integrity record's digests, compiled into the launcher from the header alone; the
 # cross build links these headers into its own include directory.
 need libxxhash-dev test -f /usr/include/xxhash.h
-if [ "${1:-}" = aarch64 ]; then
+if [ "${1:-}" = cross ]; then
+  # One cross compiler per stub (cmake/cross-ARCH.cmake names it). Never gcc-multilib for
+  # i386: it conflicts with the cross compilers and removes them. Debian 12 has no
+  # crossbuild-essential-riscv64, but its compiler package is there.
   need crossbuild-essential-arm64 command -v aarch64-linux-gnu-g++
-  # Runs the aarch64 stub's tests on this machine.
-  need qemu-user-static command -v qemu-aarch64-static
+  need crossbuild-essential-armhf command -v arm-linux-gnueabihf-g++
+  need crossbuild-essential-i386 command -v i686-linux-gnu-g++
+  need crossbuild-essential-ppc64el command -v powerpc64le-linux-gnu-g++
+  need crossbuild-essential-s390x command -v s390x-linux-gnu-g++
+  need g++-riscv64-linux-gnu command -v riscv64-linux-gnu-g++
+  # Runs the stubs' tests on this machine.
+  need qemu-user-static command -v qemu-s390x-static
+fi
+
+if [ "${1:-}" = package ]; then
+  # CPack's Debian generator finds the dynamically linked programs with file and computes
+  # their dependencies with dpkg-shlibdeps.
+  need dpkg-dev command -v dpkg-shlibdeps
+  need file command -v file
 fi
 
 if [ "${1:-}" = fuzz ]; then

@@ -34,6 +34,32 @@ protected:
     writeFile(dir.file("lib.jar"), "library");
   }
   std::string out() const { return dir.file("setup.bin"); }
+
+  // A copy of qgpack in a directory below the test directory, made for a stub layout there.
+  std::string copyPacker(const std::string &directory) {
+    fs::create_directories(dir.file(directory));
+    const std::string packer = dir.file(directory + "/qgpack");
+    fs::copy_file(qgpack(), packer);
+    fs::permissions(packer, fs::perms::owner_all);
+    return packer;
+  }
+
+  struct StubCase {
+    std::vector<std::string> arguments;
+    std::string stub;
+  };
+  // Packs a.jvm with packer and each case's arguments: the output starts with its stub.
+  void expectStubs(const std::string &packer, const std::vector<StubCase> &cases) {
+    for (const StubCase &c : cases) {
+      SCOPED_TRACE(testing::PrintToString(c.arguments));
+      std::vector<std::string> arguments = {"create", out()};
+      arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+      arguments.insert(arguments.end(), {"--jvm", dir.file("a.jvm")});
+      const ProcessResult created = runProcess(packer, arguments);
+      ASSERT_EQ(created.status, 0) << created.err;
+      EXPECT_EQ(readFile(out()).substr(0, c.stub.size()), c.stub);
+    }
+  }
   ProcessResult pack(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), {"create", out(), "--stub", dir.file("stub")});
     return runProcess(qgpack(), arguments);
@@ -98,32 +124,20 @@ TEST_F(QgpackTest, StubDefaultsToTheLauncherNextToThePackagerAndTypeToOne) {
 
 // The stubs for other architectures sit next to qgpack, named by their architecture.
 TEST_F(QgpackTest, ArchPicksTheStubOfThatArchitectureNextToThePackager) {
-  fs::create_directory(dir.file("bin"));
-  fs::copy_file(qgpack(), dir.file("bin/qgpack"));
-  fs::permissions(dir.file("bin/qgpack"), fs::perms::owner_all);
+  const std::string packer = copyPacker("bin");
   writeFile(dir.file("bin/qglaunch"), "NATIVE LAUNCHER");
   writeFile(dir.file("bin/qglaunch-aarch64"), "AARCH64 LAUNCHER");
   writeFile(dir.file("bin/qglaunch-riscv64"), "RISCV64 LAUNCHER");
-  struct Case {
-    std::vector<std::string> arguments;
-    std::string stub;
-  } cases[] = {
-      {{"--arch", "aarch64"}, "AARCH64 LAUNCHER"},
-      {{"--arch", nativeArchitecture()}, "NATIVE LAUNCHER"},
-      // Any name with a stub next to qgpack, and the last one given.
-      {{"--arch", "aarch64", "--arch", "riscv64"}, "RISCV64 LAUNCHER"},
-      {{"--arch", "aarch64", "--stub", dir.file("stub")}, "#!/bin/false\nSTUB\n"},
-      {{"--stub", dir.file("stub"), "--arch", "aarch64"}, "#!/bin/false\nSTUB\n"},
-  };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.arguments));
-    std::vector<std::string> arguments = {"create", out()};
-    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-    arguments.insert(arguments.end(), {"--jvm", dir.file("a.jvm")});
-    const ProcessResult created = runProcess(dir.file("bin/qgpack"), arguments);
-    ASSERT_EQ(created.status, 0) << created.err;
-    EXPECT_EQ(readFile(out()).substr(0, c.stub.size()), c.stub);
-  }
+  expectStubs(packer,
+              {
+                  {{"--arch", "aarch64"}, "AARCH64 LAUNCHER"},
+                  {{"--arch", "arm64"}, "AARCH64 LAUNCHER"},
+                  {{"--arch", nativeArchitecture()}, "NATIVE LAUNCHER"},
+                  // Any name with a stub next to qgpack, and the last one given.
+                  {{"--arch", "aarch64", "--arch", "riscv64"}, "RISCV64 LAUNCHER"},
+                  {{"--arch", "aarch64", "--stub", dir.file("stub")}, "#!/bin/false\nSTUB\n"},
+                  {{"--stub", dir.file("stub"), "--arch", "aarch64"}, "#!/bin/false\nSTUB\n"},
+              });
 
   // An architecture without a stub is a usage error, and nothing is written.
   fs::remove(out());
@@ -137,6 +151,36 @@ TEST_F(QgpackTest, ArchPicksTheStubOfThatArchitectureNextToThePackager) {
                                            : "qgpack: bad architecture name: '" + name + "'\n");
     EXPECT_FALSE(fs::exists(out()));
   }
+}
+
+// An installed qgpack takes the stubs from ../lib/quillgate, each named by its architecture,
+// and says so in its help with where the verification class is installed.
+TEST_F(QgpackTest, InstalledPackerTakesTheStubsOfLibQuillgate) {
+  const std::string packer = copyPacker("usr/bin");
+  for (const char *directory : {"usr/lib/quillgate", "usr/share/quillgate"})
+    fs::create_directories(dir.file(directory));
+  writeFile(dir.file("usr/lib/quillgate/qglaunch-" + std::string(nativeArchitecture())),
+            "NATIVE LAUNCHER");
+  writeFile(dir.file("usr/lib/quillgate/qglaunch-riscv64"), "RISCV64 LAUNCHER");
+  writeFile(dir.file("usr/share/quillgate/Verify.jar"), "PK");
+  // A qglaunch beside an installed qgpack is not one of its stubs.
+  writeFile(dir.file("usr/bin/qglaunch"), "OTHER PROGRAM");
+  expectStubs(packer, {
+                          {{}, "NATIVE LAUNCHER"},
+                          {{"--arch", nativeArchitecture()}, "NATIVE LAUNCHER"},
+                          {{"--arch", "riscv64"}, "RISCV64 LAUNCHER"},
+                      });
+  const ProcessResult refused =
+      runProcess(packer, {"create", out(), "--arch", "s390x", "--jvm", dir.file("a.jvm")});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.err, "qgpack: no stub for the architecture s390x: " +
+                             dir.file("usr/bin/../lib/quillgate/qglaunch-s390x") + " is missing\n");
+
+  const ProcessResult help = runProcess(packer, {"--help"});
+  EXPECT_EQ(help.out.substr(help.out.rfind("\nHere")),
+            "\nHere qgpack's own architecture is " + std::string(nativeArchitecture()) +
+                ", the stub directory is " + dir.file("usr/bin/../lib/quillgate") +
+                " and\nVerify.jar is " + dir.file("usr/bin/../share/quillgate/Verify.jar") + ".\n");
 }
 
 TEST_F(QgpackTest, ListNamesTheArchitectureOfARealStub) {

@@ -33,17 +33,17 @@ constexpr const char *kUsage =
     "       qgpack check LAUNCHER\n"
     "       qgpack --help | --version\n"
     "\n"
-    "create writes OUTPUT: the stub (default: qglaunch next to qgpack), then every ENTRY in\n"
-    "command-line order, the file index, the launcher type byte N (default 1) and the\n"
-    "trailer. OUTPUT appears whole or not at all, with mode 0755. An integrity record\n"
+    "create writes OUTPUT: the stub for the architecture qgpack was built for, then every\n"
+    "ENTRY in command-line order, the file index, the launcher type byte N (default 1) and\n"
+    "the trailer. OUTPUT appears whole or not at all, with mode 0755. An integrity record\n"
     "(digests of the index and of every entry) follows the index unless --no-integrity\n"
     "is given.\n"
     "Before writing, create reads the instruction script, JVM files and launch script as\n"
     "the launcher does: a file the launcher would refuse stops it (FILE:LINE: text, exit\n"
     "2, nothing written); what it would misread is warned about (FILE:LINE: warning:\n"
     "text) and packed. --no-check packs without reading them.\n"
-    "--arch NAME takes the stub for that architecture instead: qglaunch-NAME next to\n"
-    "qgpack, or qglaunch for the architecture qgpack was built for (x86_64 or aarch64).\n"
+    "--arch NAME takes the stub for that architecture instead: x86_64 (or amd64), aarch64\n"
+    "(arm64), armhf (armv7l), i386 (i686), ppc64el (ppc64le), s390x or riscv64.\n"
     "--stub FILE takes FILE, whatever --arch says.\n"
     "\n"
     "ENTRY is one of:\n"
@@ -73,7 +73,14 @@ constexpr const char *kUsage =
     "\n"
     "check runs the checks of create on the entries of a packed launcher and prints what\n"
     "it finds. Exits 0 when nothing was found, 1 when something was, 2 when the file is\n"
-    "not a launcher.\n";
+    "not a launcher.\n"
+    "\n"
+    "The stub of architecture NAME is qglaunch-NAME in the stub directory: DIR/../lib/quillgate\n"
+    "where DIR is the directory of qgpack, or DIR itself when that does not exist (a build\n"
+    "tree, where the stub for qgpack's own architecture may be named qglaunch).\n"
+    "The JVM verification class is installed as DIR/../share/quillgate/Verify.jar (a build\n"
+    "tree has DIR/../share/Verify.jar). qgpack never adds it on its own: give it with\n"
+    "--verify-archive.\n";
 
 // Bad command lines and unusable input; reported with exit status 2, before any writing.
 struct UsageError {
@@ -115,7 +122,7 @@ std::string directoryOf(const std::string &path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// The directory of this qgpack, where the stubs built with it are.
+// The directory of this qgpack.
 std::string packagerDirectory() {
   std::vector<char> buffer(4096);
   const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
@@ -124,17 +131,59 @@ std::string packagerDirectory() {
   return directoryOf(std::string(buffer.data(), static_cast<std::size_t>(n)));
 }
 
-// The stub for an architecture next to qgpack: qglaunch for the one qgpack was built for,
-// qglaunch-NAME for any other. A name without such a file is a usage error.
+bool exists(const std::string &path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 || errno != ENOENT;
+}
+
+bool isDirectory(const std::string &path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// The stubs of an installed qgpack are in ../lib/quillgate; those of a build tree beside
+// qgpack itself.
+std::string stubDirectory() {
+  const std::string directory = packagerDirectory();
+  const std::string installed = directory + "/../lib/quillgate";
+  return isDirectory(installed) ? installed : directory;
+}
+
+// The verification class archive that is installed, or built, with this qgpack; empty when
+// there is none.
+std::string verifyArchive() {
+  const std::string directory = packagerDirectory();
+  for (const char *relative : {"/../share/quillgate/Verify.jar", "/../share/Verify.jar"}) {
+    if (exists(directory + relative))
+      return directory + relative;
+  }
+  return {};
+}
+
+// The stub for an architecture in the stub directory: qglaunch-NAME, or for the one qgpack
+// was built for, qglaunch when that is missing. A name without such a file is a usage error.
 std::string stubForArchitecture(const std::string &name) {
   if (name.empty() || name.find('/') != std::string::npos)
     usageError("bad architecture name: '" + name + "'");
-  const std::string stub =
-      packagerDirectory() + (name == nativeArchitecture() ? "/qglaunch" : "/qglaunch-" + name);
-  struct stat status {};
-  if (::stat(stub.c_str(), &status) != 0 && errno == ENOENT)
+  const std::string architecture = canonicalArchitecture(name);
+  const std::string directory = stubDirectory();
+  std::string stub = directory + "/qglaunch-" + architecture;
+  if (architecture == nativeArchitecture() && !exists(stub))
+    stub = directory + "/qglaunch";
+  if (!exists(stub))
     usageError("no stub for the architecture " + name + ": " + stub + " is missing");
   return stub;
+}
+
+// The help text, with the architecture, the stub directory and the verification class of
+// this qgpack.
+void printHelp() {
+  std::fputs(kUsage, stdout);
+  const std::string archive = verifyArchive();
+  std::printf("\nHere qgpack's own architecture is %s, the stub directory is %s and\n"
+              "Verify.jar is %s.\n",
+              *nativeArchitecture() ? nativeArchitecture() : "unnamed", stubDirectory().c_str(),
+              archive.empty() ? "not installed" : archive.c_str());
 }
 
 // Option lookup for the entry options with a fixed type.
@@ -232,7 +281,9 @@ CreateCommand parseCreate(const std::vector<std::string> &args) {
     }
   }
   if (stub.empty())
-    stub = architecture ? stubForArchitecture(*architecture) : packagerDirectory() + "/qglaunch";
+    stub = architecture            ? stubForArchitecture(*architecture)
+           : *nativeArchitecture() ? stubForArchitecture(nativeArchitecture())
+                                   : stubDirectory() + "/qglaunch";
   command.writer.setStubFile(SString(stub));
   // Page-aligned entries are copied out faster.
   command.writer.setAlignment(4096);
@@ -413,7 +464,7 @@ int run(const std::vector<std::string> &args) {
   if (args.empty())
     usageError("no command (try qgpack --help)");
   if (args[0] == "--help") {
-    std::fputs(kUsage, stdout);
+    printHelp();
     return 0;
   }
   if (args[0] == "--version") {

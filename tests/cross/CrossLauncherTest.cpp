@@ -1,5 +1,8 @@
-// The stub for 64-bit ARM, run under qemu-user on launchers that qgpack packs with
-// --arch aarch64: on the same payload it must do exactly what the native stub does.
+// The stubs for other architectures, each run under qemu-user on launchers that qgpack packs
+// here with --arch NAME: on the same payload each must do exactly what the native stub does.
+// On s390x, which is big-endian, this also proves that its digests and its reading of the
+// file are those of the native stub.
+#include "payload/LauncherFile.h"
 #include "payload/StubArchitecture.h"
 #include "tagfile/TagFile.h"
 #include "tests/process/LauncherProcessFixture.h"
@@ -13,25 +16,43 @@
 namespace {
 namespace fs = std::filesystem;
 
-const std::string kArm = "aarch64";
+// A cross stub and the qemu-user emulator that runs it.
+struct CrossStub {
+  const char *architecture;
+  const char *qemu;
+};
 
-std::string armStubPath() {
-  return std::string(QG_BIN_DIR) + "/qglaunch-aarch64";
+// Test names and messages show the architecture.
+void PrintTo(const CrossStub &stub, std::ostream *out) {
+  *out << stub.architecture;
 }
 
-class Aarch64LauncherTest : public LauncherProcessTest {
+const CrossStub kCrossStubs[] = {
+    {"aarch64", "qemu-aarch64-static"}, {"armhf", "qemu-arm-static"},
+    {"i386", "qemu-i386-static"},       {"ppc64el", "qemu-ppc64le-static"},
+    {"s390x", "qemu-s390x-static"},     {"riscv64", "qemu-riscv64-static"},
+};
+
+class CrossLauncherTest : public LauncherProcessTest,
+                          public testing::WithParamInterface<CrossStub> {
 protected:
   // The emulator is started explicitly: a binfmt registration is not there on every machine.
   void SetUp() override {
-    qemu_ = findOnPath("qemu-aarch64-static");
+    cross_ = GetParam().architecture;
+    qemu_ = findOnPath(GetParam().qemu);
     if (qemu_.empty())
-      GTEST_SKIP() << "qemu-aarch64-static is not installed (Debian: qemu-user-static), so "
-                      "the aarch64 stub cannot run here";
+      GTEST_SKIP() << GetParam().qemu << " is not installed (Debian: qemu-user-static), so "
+                   << "the " << cross_ << " stub cannot run here";
     if (runProcess(qemu_, {"--version"}).status != 0)
       GTEST_SKIP() << qemu_ << " does not run on this machine";
-    if (!fs::exists(armStubPath()))
-      GTEST_SKIP() << armStubPath() << " is missing (make stubs builds it)";
+    if (!fs::exists(crossStubPath()))
+      GTEST_SKIP() << crossStubPath() << " is missing (make stubs builds it)";
   }
+
+  std::string crossStubPath() const { return std::string(QG_BIN_DIR) + "/qglaunch-" + cross_; }
+
+  // The architectures a case runs on: first the native one, then the cross one.
+  std::string architecture(int i) const { return i == 0 ? nativeArchitecture() : cross_; }
 
   // Packs the entries with the stub of arch into the test directory's file name.
   std::string packFor(const std::string &arch, const std::string &name,
@@ -43,12 +64,13 @@ protected:
   // Runs a launcher file of arch: natively, or under the emulator with the same argv[0].
   ProcessResult runFor(const std::string &arch, const std::string &launcher,
                        std::vector<std::string> arguments, const ProcessOptions &options = {}) {
-    if (arch != kArm)
+    if (arch != cross_)
       return run(launcher, arguments, options);
     arguments.insert(arguments.begin(), launcher);
     return run(qemu_, arguments, options);
   }
 
+  std::string cross_;
   std::string qemu_;
 };
 
@@ -62,7 +84,7 @@ std::map<std::string, std::string> filesIn(const std::string &directory) {
 
 } // namespace
 
-TEST_F(Aarch64LauncherTest, RunsOptionsAndScriptsWithTheNativeConsoleOutput) {
+TEST_P(CrossLauncherTest, RunsOptionsAndScriptsWithTheNativeConsoleOutput) {
   writeFile(temp_.file("launch.txt"), "DESC: Caf\\u00E9 Setup\n");
   const std::string title = "  INITIALIZE_UI\n";
   const std::string jumps = "  SET N1 = 0\n  JMP0 @N1@ SKIP\n  FOO\n  :SKIP\n  BAR\n";
@@ -113,8 +135,8 @@ TEST_F(Aarch64LauncherTest, RunsOptionsAndScriptsWithTheNativeConsoleOutput) {
     options.environment = c.environment;
     ProcessResult results[2];
     for (int i = 0; i < 2; ++i) {
-      const std::string arch = i == 0 ? nativeArchitecture() : kArm;
-      std::string launcher = arch == kArm ? armStubPath() : launcherStubPath();
+      const std::string arch = architecture(i);
+      std::string launcher = i == 1 ? crossStubPath() : launcherStubPath();
       if (!c.script.empty())
         launcher =
             packScript(c.script, {"--arch", arch, "--launch-script", temp_.file("launch.txt")});
@@ -129,7 +151,7 @@ TEST_F(Aarch64LauncherTest, RunsOptionsAndScriptsWithTheNativeConsoleOutput) {
     GTEST_SKIP() << "the locale C.UTF-8 is not installed, so the UTF-8 title was not tried";
 }
 
-TEST_F(Aarch64LauncherTest, ExtractsThePayloadAndRunsItsInputFileAsTheNativeOneDoes) {
+TEST_P(CrossLauncherTest, ExtractsThePayloadAndRunsItsInputFileAsTheNativeOneDoes) {
   writeFile(temp_.file("instructions.txt"), "INSTRUCTIONS:\n  INITIALIZE_UI\n  FOO\n/:\n");
   writeFile(temp_.file("java.jvm"), "DESC: Java\n");
   // Bytes above 0x7F and NULs, which a signed or unsigned char must not change.
@@ -141,18 +163,18 @@ TEST_F(Aarch64LauncherTest, ExtractsThePayloadAndRunsItsInputFileAsTheNativeOneD
                                             "--jvm",          temp_.file("java.jvm"),
                                             "--app-archive",  temp_.file("app.jar")};
 
-  const std::string armLauncher = packFor(kArm, "arm.bin", entries);
-  EXPECT_EQ(readFile(armLauncher).substr(0, 4096), readFile(armStubPath()).substr(0, 4096));
+  const std::string crossLauncher = packFor(cross_, "cross.bin", entries);
+  EXPECT_EQ(readFile(crossLauncher).substr(0, 4096), readFile(crossStubPath()).substr(0, 4096));
   const ProcessResult listed =
-      runProcess(std::string(QG_BIN_DIR) + "/qgpack", {"list", armLauncher});
+      runProcess(std::string(QG_BIN_DIR) + "/qgpack", {"list", crossLauncher});
   EXPECT_EQ(listed.out.substr(listed.out.rfind("launcher type:")),
-            "launcher type: 1\nintegrity record: present\nstub architecture: aarch64\n");
+            "launcher type: 1\nintegrity record: present\nstub architecture: " + cross_ + "\n");
 
   std::map<std::string, std::string> extracted[2];
   for (int i = 0; i < 2; ++i) {
-    const std::string arch = i == 0 ? nativeArchitecture() : kArm;
+    const std::string arch = architecture(i);
     SCOPED_TRACE(arch);
-    const std::string launcher = i == 0 ? packFor(arch, "native.bin", entries) : armLauncher;
+    const std::string launcher = i == 0 ? packFor(arch, "native.bin", entries) : crossLauncher;
     const std::string out = temp_.file("out-" + arch);
     ASSERT_TRUE(fs::create_directory(out));
     ProcessOptions options;
@@ -173,10 +195,48 @@ TEST_F(Aarch64LauncherTest, ExtractsThePayloadAndRunsItsInputFileAsTheNativeOneD
   EXPECT_EQ(extracted[1], extracted[0]);
 }
 
+// The digests that qgpack writes here are the ones the stub computes there, whatever its
+// byte order: the stub finds the file intact, and names the same entry when one is damaged.
+TEST_P(CrossLauncherTest, ChecksTheDigestsWrittenHereAsTheNativeOneDoes) {
+  writeFile(temp_.file("instructions.txt"), "INSTRUCTIONS:\n  INITIALIZE_UI\n/:\n");
+  std::string archive = "PK";
+  for (int i = 0; i < 200000; ++i)
+    archive.push_back(static_cast<char>(i * 31 + i / 253));
+  writeFile(temp_.file("app.jar"), archive);
+  const std::vector<std::string> entries = {"--instructions", temp_.file("instructions.txt"),
+                                            "--app-archive", temp_.file("app.jar")};
+  struct Case {
+    const char *label;
+    bool damage;
+    int status;
+  } cases[] = {{"intact", false, 0}, {"damaged", true, 1}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.label);
+    ProcessResult results[2];
+    for (int i = 0; i < 2; ++i) {
+      const std::string arch = architecture(i);
+      const std::string launcher = packFor(arch, arch + ".bin", entries);
+      if (c.damage) {
+        LauncherFile launcherFile;
+        launcherFile.setLauncherPath(SString(launcher));
+        launcherFile.readIndex(/*parseTagEntries=*/false);
+        std::string bytes = readFile(launcher);
+        bytes[launcherFile.getEntry(1)->getOffset() + 100000] ^= 1;
+        writeFile(launcher, bytes);
+      }
+      results[i] = runFor(arch, launcher, {"-qg:check"});
+    }
+    EXPECT_EQ(results[0].status, c.status);
+    EXPECT_NE(results[0].out, "");
+    EXPECT_EQ(results[1].out, results[0].out);
+    EXPECT_EQ(results[1].status, results[0].status);
+  }
+}
+
 // What a wizard sees is the same on both: the argument vector, its working directory and
 // JAVA_HOME, here for a launcher reached through a link to its directory, as an installed
 // product often is; its exit status becomes the launcher's.
-TEST_F(Aarch64LauncherTest, LaunchGivesTheFakeJavaTheNativeArgumentVector) {
+TEST_P(CrossLauncherTest, LaunchGivesTheFakeJavaTheNativeArgumentVector) {
   FakeJava java(temp_.file("jre"));
   java.setExitCode(3);
   writeFile(temp_.file("java.jvm"), "DESC: Java\nJVM_HOME: " + java.home() +
@@ -208,7 +268,7 @@ TEST_F(Aarch64LauncherTest, LaunchGivesTheFakeJavaTheNativeArgumentVector) {
     std::string javaHome;
   } seen[2];
   for (int i = 0; i < 2; ++i) {
-    const std::string arch = i == 0 ? nativeArchitecture() : kArm;
+    const std::string arch = architecture(i);
     SCOPED_TRACE(arch);
     java.clearRecord();
     packFor(arch, "media/setup.bin",
@@ -238,3 +298,8 @@ TEST_F(Aarch64LauncherTest, LaunchGivesTheFakeJavaTheNativeArgumentVector) {
   EXPECT_EQ(seen[1].workingDirectory, seen[0].workingDirectory);
   EXPECT_EQ(seen[1].javaHome, seen[0].javaHome);
 }
+
+INSTANTIATE_TEST_SUITE_P(Stubs, CrossLauncherTest, testing::ValuesIn(kCrossStubs),
+                         [](const testing::TestParamInfo<CrossStub> &param) {
+                           return std::string(param.param.architecture);
+                         });
