@@ -20,4 +20,14 @@ inline constexpr const char *kWaitFailed = "Error waiting for child process: ";
 inline constexpr const char *kSkippingKernelFileSystem = "Not searching ";
 inline constexpr const char *kSkippingKernelFileSystemEnd =
     ": a kernel file system holds no Java VM.";
+
+// Why a path is not trusted; each follows the path concerned.
+inline constexpr const char *kNotAbsolute = " is not an absolute path";
+inline constexpr const char *kDoesNotExist = " does not exist";
+inline constexpr const char *kNotADirectory = " is not a directory";
+inline constexpr const char *kLeadsNowhere = " is a link that leads nowhere";
+inline constexpr const char *kOwnedByOtherUser = " is owned by another user (uid ";
+inline constexpr const char *kWritableByOthers = " is writable by other users";
+inline constexpr const char *kWritableByGroup = " is writable by its group (gid ";
+inline constexpr const char *kWritableByGroupEnd = "), which is not its owner's private group";
 } // namespace platformtext
