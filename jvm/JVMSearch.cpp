@@ -76,10 +76,13 @@ std::unique_ptr<JVMMatch> JVMFile::searchPathHints(JVMSearchHost &host, const SS
     setReportSource(jt::kSourcePathHint + hint);
     if (!hint.startsWith("/")) {
       // Relative to the directory of the launcher the user started; such a JVM goes with the
-      // media, and the saved JVM file says so.
+      // media, and the saved JVM file says so. Anyone who can write where the launcher lies
+      // could have put it there, so it runs only when no other user could have.
       SString candidate = host.getOriginalLauncherDir();
       ensureTrailingSeparator(candidate);
-      candidate += hint;
+      candidate = absolutePath(candidate + hint);
+      if (!isTrustedCandidate(candidate))
+        continue;
       std::unique_ptr<JVMMatch> match = verify(host, candidate, classpath, className);
       if (match) {
         match->setJVMTemp(true);
@@ -124,7 +127,14 @@ std::unique_ptr<JVMMatch> JVMFile::searchPlatformPath(JVMSearchHost &host, const
     }
     if (entry.isEmpty())
       continue;
+    // A relative entry means the current directory, wherever the verification runs; and
+    // what lies there is run only when no other user could have put it there.
+    const bool relative = !entry.startsWith("/");
+    if (relative)
+      candidate = absolutePath(candidate);
     log(jt::kCheckingJVMAt + candidate + jt::kFromPlatformPath + entry);
+    if (relative && !isTrustedCandidate(candidate))
+      continue;
     if (std::unique_ptr<JVMMatch> match = verify(host, candidate, classpath, className))
       return match;
   }
@@ -267,11 +277,7 @@ void JVMFiles::addUnverifiedMatch(JVMFile *jvmFile, const SString &home) {
 std::unique_ptr<JVMMatch> JVMFiles::verifyFoundCandidate(JVMFile &jvmFile, const SString &home) {
   // The walk runs whatever it finds anywhere on the disk: only a program that no untrusted
   // user could have put in place is run.
-  const SString program = home + "/" + jvmFile.getExe();
-  if (!isTrustedPath(program)) {
-    log(jt::kUntrustedCandidate + program, LOG_WARNING);
-    report_.refused(home, jvmFile.getDescription(), jt::kRefusedUntrusted);
+  if (!jvmFile.isTrustedCandidate(home))
     return nullptr;
-  }
   return jvmFile.verify(*host_, home, verifyClasspath_, verifyClassName_);
 }

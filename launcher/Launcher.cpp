@@ -12,6 +12,7 @@
 #include "native/launcher/linux/FileSystem.h"
 #include "native/launcher/linux/MessageCatalog.h"
 #include "native/launcher/linux/Signals.h"
+#include "native/launcher/linux/TrustedPath.h"
 #include "payload/PayloadTexts.h"
 #include "payload/RangeCopier.h"
 #include "payload/TempFiles.h"
@@ -232,6 +233,13 @@ SString Launcher::getApplicationArchive(const SString &name) {
   const SString::size_type separator = name.findLastOf("/\\");
   target.append(separator == SString::npos ? name : name.substring(separator + 1));
 
+  // The archive runs as the user's program: one that another user could have put next to
+  // the launcher, or changed, counts as missing.
+  SString reason;
+  if (pathExists(source) && !isTrustedPath(absolutePath(source), &reason)) {
+    log(launchertext::kUntrustedArchive + source + " (" + reason + ")", LOG_WARNING);
+    return applicationArchivePath_;
+  }
   // Only a regular file is copied: a FIFO of that name would stop the run, a link to a device
   // would copy without end. Anything else counts as missing.
   const UniqueFd in = openRegularFile(source);

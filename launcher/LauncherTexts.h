@@ -48,4 +48,8 @@ inline constexpr const char *kVerifyJvmKeysMissing =
     "VERIFY_JVM_FILE and VERIFY_JVM_HOME.";
 inline constexpr const char *kUnexpectedSearchFailure = "Unexpected failure in search.";
 inline constexpr const char *kFindingAllJVMs = "Finding all matching JVMs";
+
+// Trust: files and directories that another user could have planted or swapped.
+inline constexpr const char *kUntrustedArchive =
+    "Skipping application archive not owned by a trusted user: ";
 } // namespace launchertext
