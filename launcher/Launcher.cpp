@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <exception>
 #include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -99,7 +100,7 @@ void Launcher::processOption(const StringDeque &arguments, int &index, OptionSta
 
   if (option == "-qg:log") {
     if (hasValue) {
-      setLogFile(takeValue());
+      setLogFileChecked(takeValue());
     } else {
       state.result = -1;
       printUnlessSilent(getErrorText(ERR_LOG_FILE_MISSING));
@@ -162,6 +163,18 @@ void Launcher::processOption(const StringDeque &arguments, int &index, OptionSta
   } else {
     extraArguments_.add(option);
   }
+}
+
+void Launcher::setLogFileChecked(const SString &name) {
+  struct stat status {};
+  const char *kind = nullptr;
+  if (!name.isEmpty() && ::stat(name.cStr(), &status) == 0 && !S_ISCHR(status.st_mode))
+    kind = describeFileKind(status.st_mode);
+  if (!kind) {
+    setLogFile(name);
+    return;
+  }
+  printUnlessSilent(launchertext::kLogUnusable + name + launchertext::kItIs + kind + ".");
 }
 
 void Launcher::readIndexForRun(bool parseTagEntries) {

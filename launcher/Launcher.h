@@ -113,6 +113,9 @@ private:
   // its action. A failure is printed after error text 0 and raised again unchanged.
   void processInputFile(const SString &argument, OptionState &state);
   void performAction(const TagFile &inputFile, OptionState &state);
+  // Names the log file, unless name is a directory, a block device or a socket, which
+  // cannot take a log: then a message on the console says so and the log stays as it was.
+  void setLogFileChecked(const SString &name);
   // The destination that INSTALL_JVM mode 2 asks for, absolute and existing; empty when
   // none was given or it cannot be made.
   SString promptedDestination();

@@ -52,4 +52,6 @@ inline constexpr const char *kFindingAllJVMs = "Finding all matching JVMs";
 // Trust: files and directories that another user could have planted or swapped.
 inline constexpr const char *kUntrustedArchive =
     "Skipping application archive not owned by a trusted user: ";
+inline constexpr const char *kLogUnusable = "Cannot write the log to ";
+inline constexpr const char *kItIs = ": it is ";
 } // namespace launchertext

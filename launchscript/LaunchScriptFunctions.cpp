@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <sys/stat.h>
 
 namespace lt = launchscripttext;
@@ -64,11 +65,8 @@ const FunctionName *findFunction(const SString &name) {
 // Side files lie next to the launcher, where anything may carry their names: only a regular
 // file is read, so that a FIFO cannot stop the launch and a link to a device cannot fill
 // memory, and only one that no other user could have put there or changed, since its lines
-// go into the command. A list file the user names may be of any kind (a pipe of the shell,
-// for one).
-UniqueFile openLinesFile(const SString &path, LinesFile kind) {
-  if (kind == LinesFile::Named)
-    return UniqueFile(std::fopen(path.cStr(), "r"));
+// go into the command.
+UniqueFile openSideFile(const SString &path) {
   struct stat status {};
   if (::lstat(path.cStr(), &status) != 0)
     return UniqueFile();
@@ -89,7 +87,20 @@ UniqueFile openLinesFile(const SString &path, LinesFile kind) {
 // Calls line for every line of the file at path (carriage returns dropped, trimmed); false
 // when the file cannot be opened.
 template <class Line> bool forEachLine(const SString &path, LinesFile kind, Line line) {
-  UniqueFile file = openLinesFile(path, kind);
+  // A list file the user names may also be a pipe (a shell's <(...), for one), read so that
+  // it cannot stall the run.
+  if (kind == LinesFile::Named) {
+    const std::optional<SString> text = readNamedFile(path, TagFile::kMaxTagFileBytes);
+    if (!text)
+      return false;
+    for (SString::size_type position = 0; position < text->length();) {
+      SString lineText;
+      readLine(*text, position, lineText);
+      line(lineText);
+    }
+    return true;
+  }
+  UniqueFile file = openSideFile(path);
   if (!file)
     return false;
   for (int c = std::fgetc(file.get()); c != EOF; c = std::fgetc(file.get())) {

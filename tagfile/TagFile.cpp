@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <climits>
 #include <memory>
+#include <optional>
 
 class TagFileLineSource {
 public:
@@ -101,10 +102,10 @@ void appendValueLine(SString &text, const SString &value, bool inList) {
 } // namespace
 
 TagFile::TagFile(const SString &path) {
-  UniqueFile file(std::fopen(path.cStr(), "r"));
-  if (!file)
+  const std::optional<SString> text = readNamedFile(path, kMaxTagFileBytes);
+  if (!text)
     throw LauncherException(SString(tagfiletext::kUnableToLoad) + path);
-  read(file.get(), path, 0, -1);
+  parse(text->view(), path);
 }
 
 void TagFile::read(std::FILE *stream, const SString &fileName, long start, long length) {

@@ -5,6 +5,7 @@
 #include "base/Deque.h"
 #include "base/SString.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -31,8 +32,14 @@ class TagFileLineSource;
 class TagFile {
 public:
   TagFile() = default;
-  // Reads the whole file at path. Raises LauncherException "Unable to load input file: "
-  // followed by the path when it cannot be opened, or the reader's errors.
+  // The largest tag file read from disk: a script, a launch script or a JVM file is a few
+  // kilobytes, and a file without end must not take the memory.
+  static constexpr std::size_t kMaxTagFileBytes = std::size_t{64} << 20;
+
+  // Reads the whole file at path (with readNamedFile: a FIFO or a signal cannot stall it).
+  // Raises LauncherException "Unable to load input file: " followed by the path when it
+  // cannot be opened, the refusal of a directory, device or socket, or of a file over
+  // kMaxTagFileBytes, or the reader's errors.
   explicit TagFile(const SString &path);
   TagFile(const TagFile &) = delete;
   TagFile &operator=(const TagFile &) = delete;

@@ -21,6 +21,15 @@ inline constexpr const char *kSkippingKernelFileSystem = "Not searching ";
 inline constexpr const char *kSkippingKernelFileSystemEnd =
     ": a kernel file system holds no Java VM.";
 
+// Files the caller names: "Cannot read PATH: it is a directory."
+inline constexpr const char *kCannotRead = "Cannot read ";
+inline constexpr const char *kItIs = ": it is ";
+inline constexpr const char *kKindDirectory = "a directory";
+inline constexpr const char *kKindDevice = "a device";
+inline constexpr const char *kKindSocket = "a socket";
+inline constexpr const char *kHoldsMoreThan = ": it holds more than ";
+inline constexpr const char *kMiB = " MiB.";
+
 // Why a path is not trusted; each follows the path concerned.
 inline constexpr const char *kNotAbsolute = " is not an absolute path";
 inline constexpr const char *kDoesNotExist = " does not exist";
