@@ -71,6 +71,7 @@ int Launcher::run(const StringDeque &arguments, const SString &launcherPath) {
 }
 
 int Launcher::processCommandLine(const StringDeque &arguments) {
+  settleTemporaryDirectoryVariable();
   setRunningAsCopy(false);
   setProgress(0);
   OptionState state;

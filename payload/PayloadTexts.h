@@ -74,4 +74,9 @@ inline constexpr const char *kExtractExists = " already exists";
 inline constexpr const char *kExtractTwice = " appears twice in the payload";
 inline constexpr const char *kExtractInputTag = " is the name of the input file written beside";
 inline constexpr const char *kExtractHidden = " begins with a dot";
+
+// A temporary directory whose path a tag file cannot carry.
+inline constexpr const char *kTempRootLineBreak = "Cannot use ";
+inline constexpr const char *kTempRootLineBreakEnd =
+    " as the temporary directory: its path holds a line feed or a carriage return.";
 } // namespace payloadtext

@@ -77,9 +77,13 @@ public:
   void removeTag(const SString &name);
   // Writes every tag that has values to a new file that replaces path (a link of that name
   // is replaced, not followed). False when the file cannot be written; nothing is reported.
+  // Raises toText's LauncherException (and writes nothing) for a tag it cannot write.
   bool write(const SString &path) const;
   // The text that write produces. A list value that reads "/:" is quoted so that it reads
-  // back as a value: only a bare "/:" line ends a list.
+  // back as a value: only a bare "/:" line ends a list. Raises LauncherException "Cannot
+  // write the tag NAME: ..." for what would not read back exactly: a name that is empty,
+  // holds a colon, a line break or a NUL byte, or has blanks at its ends; a value with a
+  // line break or a NUL byte; an empty value in a list.
   SString toText() const;
 
 private:
