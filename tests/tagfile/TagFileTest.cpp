@@ -10,8 +10,8 @@
 
 #include <chrono>
 #include <filesystem>
-#include <vector>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -335,31 +335,25 @@ TEST_F(TagFileTest, WrittenTextReadsBackTheSameTags) {
 // the format has no escape for a line break, and the reader trims names and drops empty list
 // values.
 TEST_F(TagFileTest, TheWriterRefusesWhatWouldNotReadBack) {
+  const std::string badValue = ": its value holds a line feed, a carriage return or a NUL byte.";
+  const std::string badName = ": a tag name must be non-empty, without a colon, a line break, "
+                              "a NUL byte or blanks at its ends.";
   struct Case {
     const char *label;
     std::string name;
     std::vector<std::string> values;
     std::string error;
   } cases[] = {
-      {"line feed", "JVM_FILE", {"/tmp/a\nb/qgjX"},
-       "Cannot write the tag JVM_FILE: its value holds a line feed, a carriage return or a NUL "
-       "byte."},
-      {"carriage return", "JVM_HOME", {"/opt/a\rb"},
-       "Cannot write the tag JVM_HOME: its value holds a line feed, a carriage return or a NUL "
-       "byte."},
-      {"NUL", "X", {std::string("a\0b", 3)},
-       "Cannot write the tag X: its value holds a line feed, a carriage return or a NUL byte."},
-      {"empty list value", "JVM", {"a.jvm", ""},
+      {"line feed", "JVM_FILE", {"/tmp/a\nb/qgjX"}, "Cannot write the tag JVM_FILE" + badValue},
+      {"carriage return", "JVM_HOME", {"/opt/a\rb"}, "Cannot write the tag JVM_HOME" + badValue},
+      {"NUL", "X", {std::string("a\0b", 3)}, "Cannot write the tag X" + badValue},
+      {"empty list value",
+       "JVM",
+       {"a.jvm", ""},
        "Cannot write the tag JVM: an empty value in a list would be lost."},
-      {"colon in the name", "A:B", {"x"},
-       "Cannot write the tag A:B: a tag name must be non-empty, without a colon, a line break, "
-       "a NUL byte or blanks at its ends."},
-      {"blank at the end of the name", "A ", {"x"},
-       "Cannot write the tag A : a tag name must be non-empty, without a colon, a line break, "
-       "a NUL byte or blanks at its ends."},
-      {"line feed in the name", "A\nB", {"x"},
-       "Cannot write the tag A\\x0AB: a tag name must be non-empty, without a colon, a line "
-       "break, a NUL byte or blanks at its ends."},
+      {"colon in the name", "A:B", {"x"}, "Cannot write the tag A:B" + badName},
+      {"blank at the end of the name", "A ", {"x"}, "Cannot write the tag A " + badName},
+      {"line feed in the name", "A\nB", {"x"}, "Cannot write the tag A\\x0AB" + badName},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.label);
