@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -19,6 +20,14 @@ struct LogState {
 LogState &state() {
   static LogState logState;
   return logState;
+}
+
+// A regular file, a pipe or a character device (a terminal, /dev/null) takes log lines; a
+// block device or a socket does not.
+bool isLogTarget(int fd) {
+  struct stat status {};
+  return ::fstat(fd, &status) == 0 &&
+         (S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode));
 }
 
 const char *prefixOf(int level) {
@@ -39,11 +48,16 @@ void log(const SString &message, int level) {
   if (s.fileName.isEmpty())
     return;
   if (!s.file) {
+    // Never waits: a FIFO without a reader fails to open (the line is dropped and the next
+    // one tries again), and a full pipe drops lines rather than stalling the run.
     s.file.reset(retryOnEintr([&] {
-      return ::open(s.fileName.cStr(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+      return ::open(s.fileName.cStr(),
+                    O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
     }));
-    if (!s.file)
+    if (!s.file || !isLogTarget(s.file.get())) {
+      s.file.reset();
       return;
+    }
   }
   std::string line;
   if (!s.separatorWritten) {

@@ -64,6 +64,12 @@ public:
   static bool checkVerifyOutput(const SString &output, const StringPairPtrDeque &expected,
                                 SString *refusal = nullptr);
 
+  // True when the program JVM_EXE below home (an absolute path) passes the trust rule, or
+  // does not exist (verify refuses that on its own). Otherwise logs the warning "Skipping JVM
+  // candidate not owned by a trusted user: PROGRAM", records the refusal with its reason and
+  // returns false.
+  bool isTrustedCandidate(const SString &home);
+
   // Where verify records the candidates it refuses; none when null.
   void setSearchReport(SearchReport *report) { report_ = report; }
 
@@ -74,6 +80,9 @@ public:
   // searchPathPattern); and the entries of PATH turned into homes by cutting the directory
   // part of JVM_EXE as whole directories, then following the executable's links to the home
   // at their end. Each begins by refusing, with a warning, a file without JVM_PROPERTIES.
+  // A candidate that the place of the launcher or the current directory chose (a relative
+  // hint, a relative PATH entry, taken against the current directory) must pass
+  // isTrustedCandidate before it runs.
   std::unique_ptr<JVMMatch> searchPlatformHints(JVMSearchHost &host, const SString &classpath,
                                                 const SString &className);
   std::unique_ptr<JVMMatch> searchPathHints(JVMSearchHost &host, const SString &classpath,

@@ -9,6 +9,7 @@
 #include "jvm/SearchReport.h"
 #include "jvm/UnverifiedJVMMatch.h"
 #include "native/launcher/linux/FileNavigator.h"
+#include "native/launcher/linux/TrustedPath.h"
 
 #include <memory>
 

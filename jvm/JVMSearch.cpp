@@ -112,10 +112,13 @@ std::unique_ptr<JVMMatch> JVMFile::searchPathHints(JVMSearchHost &host, const SS
     setReportSource(jt::kSourcePathHint + hint);
     if (!hint.startsWith("/")) {
       // Relative to the directory of the launcher the user started; such a JVM goes with the
-      // media, and the saved JVM file says so.
+      // media, and the saved JVM file says so. Anyone who can write where the launcher lies
+      // could have put it there, so it runs only when no other user could have.
       SString candidate = host.getOriginalLauncherDir();
       ensureTrailingSeparator(candidate);
-      candidate += hint;
+      candidate = absolutePath(candidate + hint);
+      if (!isTrustedCandidate(candidate))
+        continue;
       std::unique_ptr<JVMMatch> match = verify(host, candidate, classpath, className);
       if (match) {
         match->setJVMTemp(true);
@@ -165,14 +168,13 @@ std::unique_ptr<JVMMatch> JVMFile::searchPatternOrHomeHint(JVMSearchHost &host, 
     log(jt::kCheckingJVMAt + candidate.path + jt::kMatchedBy + hint);
     // Anyone may have made a directory that a pattern matches: nothing of it is read or run
     // unless only trusted users could have put it there.
-    SString program = candidate.resolved;
-    ensureTrailingSeparator(program);
-    program += getExe();
-    if (!candidate.trusted || (pathExists(program) && !isTrustedPath(program))) {
+    if (!candidate.trusted) {
       log(jt::kUntrustedCandidate + candidate.path, LOG_WARNING);
-      refuse(candidate.path, jt::kRefusedUntrusted);
+      refuse(candidate.path, jt::kRefusedUntrusted + candidate.untrustedReason);
       continue;
     }
+    if (!isTrustedCandidate(candidate.resolved))
+      continue;
     if (const StringPair *unanswerable = releaseRulesOut(candidate.release, expected)) {
       const SString condition =
           unanswerable->name + relationText(unanswerable->relation) + unanswerable->value;
@@ -223,13 +225,20 @@ std::unique_ptr<JVMMatch> JVMFile::searchPlatformPath(JVMSearchHost &host, const
     }
     if (entry.isEmpty())
       continue;
+    // A relative entry means the current directory, wherever the verification runs; and
+    // what lies there is run only when no other user could have put it there.
+    const bool relative = !entry.startsWith("/");
+    if (relative)
+      candidate = absolutePath(candidate);
     // A java reached through links (/usr/bin/java, /etc/alternatives/java) belongs to the
     // home at the end of them, which is what the wizard's JAVA_HOME must name.
     const SString linkedHome = candidate.isEmpty() ? candidate : realHome(candidate, exe);
     const bool throughLinks = linkedHome != candidate;
-    candidate = linkedHome;
-    log(jt::kCheckingJVMAt + candidate + jt::kFromPlatformPath + entry +
+    log(jt::kCheckingJVMAt + linkedHome + jt::kFromPlatformPath + entry +
         (throughLinks ? SString(jt::kThroughLinks) : SString()));
+    if (relative && !isTrustedCandidate(candidate))
+      continue;
+    candidate = linkedHome;
     if (std::unique_ptr<JVMMatch> match = verify(host, candidate, classpath, className))
       return match;
   }
@@ -390,11 +399,7 @@ void JVMFiles::addUnverifiedMatch(JVMFile *jvmFile, const SString &home) {
 std::unique_ptr<JVMMatch> JVMFiles::verifyFoundCandidate(JVMFile &jvmFile, const SString &home) {
   // The walk runs whatever it finds anywhere on the disk: only a program that no untrusted
   // user could have put in place is run.
-  const SString program = home + "/" + jvmFile.getExe();
-  if (!isTrustedPath(program)) {
-    log(jt::kUntrustedCandidate + program, LOG_WARNING);
-    report_.refused(home, jvmFile.getDescription(), jt::kRefusedUntrusted);
+  if (!jvmFile.isTrustedCandidate(home))
     return nullptr;
-  }
   return jvmFile.verify(*host_, home, verifyClasspath_, verifyClassName_);
 }

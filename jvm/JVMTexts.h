@@ -80,7 +80,7 @@ inline constexpr const char *kSourcePath = "PATH";
 inline constexpr const char *kSourceDiskSearch = "the disk search";
 inline constexpr const char *kRefusedNoExecutable = "no executable ";
 inline constexpr const char *kRefusedUnsafe = "unsafe characters in its path";
-inline constexpr const char *kRefusedUntrusted = "not owned by a trusted user";
+inline constexpr const char *kRefusedUntrusted = "not owned by a trusted user: ";
 inline constexpr const char *kRefusedNoMagic =
     "the verification did not print the magic line; its first line was: ";
 inline constexpr const char *kRefusedNoOutput = "the verification printed nothing";

@@ -10,6 +10,7 @@
 #include "launchscript/LaunchScript.h"
 #include "native/launcher/linux/Console.h"
 #include "native/launcher/linux/FileSystem.h"
+#include "native/launcher/linux/TrustedPath.h"
 
 #include <algorithm>
 
@@ -99,6 +100,19 @@ std::unique_ptr<JVMMatch> JVMFile::verifyAtJVMHome(JVMSearchHost &host, const SS
   if (!hasProperties())
     return nullptr;
   return verify(host, tagFile_->getValue(jt::kJvmHomeKey), classpath, className);
+}
+
+bool JVMFile::isTrustedCandidate(const SString &home) {
+  SString program = home;
+  ensureTrailingSeparator(program);
+  program += getExe();
+  SString reason;
+  if (!pathExists(program) || isTrustedPath(program, &reason))
+    return true;
+  log(jt::kUntrustedCandidate + program, LOG_WARNING);
+  refuse(home, jt::kRefusedUntrusted + reason);
+  stepProgress(2);
+  return false;
 }
 
 bool JVMFile::hasProperties() const {

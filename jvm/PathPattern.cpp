@@ -3,7 +3,7 @@
 
 #include "jvm/JavaVersion.h"
 #include "jvm/SmallFile.h"
-#include "native/launcher/linux/FileNavigator.h"
+#include "native/launcher/linux/TrustedPath.h"
 #include "native/launcher/linux/FileSystem.h"
 
 #include <algorithm>
@@ -137,7 +137,10 @@ std::vector<PatternCandidate> findPatternCandidates(const SString &pattern) {
     // rule looks at every directory above a path, and a link among them (a home reached
     // through /home -> /var/home, say) is no directory. One that cannot be resolved has
     // vanished or lies behind a broken link: nothing to trust.
-    candidate.trusted = !candidate.resolved.isEmpty() && isTrustedPath(candidate.resolved);
+    if (candidate.resolved.isEmpty())
+      candidate.untrustedReason = candidate.path + " cannot be resolved";
+    else
+      candidate.trusted = isTrustedPath(candidate.resolved, &candidate.untrustedReason);
     if (candidate.trusted) {
       candidate.release = readReleaseFile(candidate.resolved);
       candidate.machineArch = isMachineArchitecture(candidate.release.osArch);

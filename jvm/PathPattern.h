@@ -26,6 +26,8 @@ struct PatternCandidate {
   SString resolved;
   // False when another user could have planted or swapped it: nothing of it is read.
   bool trusted = false;
+  // Why it is not trusted, in English; empty for a trusted one.
+  SString untrustedReason;
   // Its release file; not found for an untrusted candidate.
   ReleaseFile release;
   // Whether release.osArch names this machine.

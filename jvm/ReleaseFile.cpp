@@ -3,7 +3,7 @@
 
 #include "base/TextFunctions.h"
 #include "jvm/SmallFile.h"
-#include "native/launcher/linux/FileNavigator.h"
+#include "native/launcher/linux/TrustedPath.h"
 
 #include <sys/utsname.h>
 

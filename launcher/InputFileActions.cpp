@@ -10,10 +10,12 @@
 #include "launcher/ResultJson.h"
 #include "native/launcher/linux/ChildProcess.h"
 #include "native/launcher/linux/Console.h"
+#include "native/launcher/linux/FileSystem.h"
 #include "native/launcher/linux/MessageCatalog.h"
 #include "payload/TempFiles.h"
 
 #include <exception>
+#include <optional>
 
 namespace lt = launchertext;
 
@@ -46,14 +48,13 @@ void Launcher::processInputFile(const SString &argument, OptionState &state) {
       name.erase(name.length() - 1);
     if (name.isEmpty())
       throw LauncherException(getErrorText(ERR_OPEN_INPUT_FILE));
-    UniqueFile file(std::fopen(name.cStr(), "r"));
-    if (!file)
+    const std::optional<SString> text = readNamedFile(name, TagFile::kMaxTagFileBytes);
+    if (!text)
       throw LauncherException(getErrorText(ERR_OPEN_INPUT_FILE));
     log(lt::kLoadingInputFile + argument);
     TagFile inputFile;
-    inputFile.read(file.get(), argument, 0, -1);
-    setLogFile(inputFile.getValue(kLogFileKey));
-    file.reset();
+    inputFile.parse(text->view(), argument);
+    setLogFileChecked(inputFile.getValue(kLogFileKey));
 
     try {
       launcherFile_.applyInputFile(inputFile);

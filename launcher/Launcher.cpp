@@ -13,6 +13,7 @@
 #include "native/launcher/linux/FileSystem.h"
 #include "native/launcher/linux/MessageCatalog.h"
 #include "native/launcher/linux/Signals.h"
+#include "native/launcher/linux/TrustedPath.h"
 #include "payload/PayloadTexts.h"
 #include "payload/RangeCopier.h"
 #include "payload/TempFiles.h"
@@ -20,6 +21,7 @@
 #include <cerrno>
 #include <exception>
 #include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -70,6 +72,7 @@ int Launcher::run(const StringDeque &arguments, const SString &launcherPath) {
 }
 
 int Launcher::processCommandLine(const StringDeque &arguments) {
+  settleTemporaryDirectoryVariable();
   setRunningAsCopy(false);
   setProgress(0);
   OptionState state;
@@ -106,7 +109,7 @@ void Launcher::processOption(const StringDeque &arguments, int &index, OptionSta
   switch (spec->option) {
   case LauncherOption::Log:
     if (hasValue) {
-      setLogFile(takeValue());
+      setLogFileChecked(takeValue());
     } else {
       state.result = -1;
       printUnlessSilent(getErrorText(ERR_LOG_FILE_MISSING));
@@ -192,6 +195,18 @@ void Launcher::processOption(const StringDeque &arguments, int &index, OptionSta
   }
 }
 
+void Launcher::setLogFileChecked(const SString &name) {
+  struct stat status {};
+  const char *kind = nullptr;
+  if (!name.isEmpty() && ::stat(name.cStr(), &status) == 0 && !S_ISCHR(status.st_mode))
+    kind = describeFileKind(status.st_mode);
+  if (!kind) {
+    setLogFile(name);
+    return;
+  }
+  printUnlessSilent(launchertext::kLogUnusable + name + launchertext::kItIs + kind + ".");
+}
+
 void Launcher::readIndexForRun(bool parseTagEntries) {
   withErrorText(ERR_LOAD_INDEX, [&] { launcherFile_.readIndex(parseTagEntries); });
 }
@@ -261,6 +276,13 @@ SString Launcher::getApplicationArchive(const SString &name) {
   const SString::size_type separator = name.findLastOf("/\\");
   target.append(separator == SString::npos ? name : name.substring(separator + 1));
 
+  // The archive runs as the user's program: one that another user could have put next to
+  // the launcher, or changed, counts as missing.
+  SString reason;
+  if (pathExists(source) && !isTrustedPath(absolutePath(source), &reason)) {
+    log(launchertext::kUntrustedArchive + source + " (" + reason + ")", LOG_WARNING);
+    return applicationArchivePath_;
+  }
   // Only a regular file is copied: a FIFO of that name would stop the run, a link to a device
   // would copy without end. Anything else counts as missing.
   const UniqueFd in = openRegularFile(source);

@@ -118,8 +118,12 @@ private:
   // its action. A failure is printed after error text 0 and raised again unchanged.
   void processInputFile(const SString &argument, OptionState &state);
   void performAction(const TagFile &inputFile, OptionState &state);
+  // Names the log file, unless name is a directory, a block device or a socket, which
+  // cannot take a log: then a message on the console says so and the log stays as it was.
+  void setLogFileChecked(const SString &name);
   // The destination that INSTALL_JVM mode 2 asks for, absolute and existing; empty when
-  // none was given or it cannot be made.
+  // none was given or it cannot be made, and empty with a message on the console when it,
+  // or the directory a new one would be made in, fails the trust rule.
   SString promptedDestination();
   void readIndexForRun(bool parseTagEntries);
   // Raises the damaged-file text when the launcher file carries no index.

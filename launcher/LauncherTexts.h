@@ -50,4 +50,12 @@ inline constexpr const char *kVerifyJvmKeysMissing =
 inline constexpr const char *kUnexpectedSearchFailure = "Unexpected failure in search.";
 inline constexpr const char *kFindingAllJVMs = "Finding all matching JVMs";
 inline constexpr const char *kInvalidResultFormat = "Invalid result format in input file: ";
+
+// Trust: files and directories that another user could have planted or swapped.
+inline constexpr const char *kUntrustedArchive =
+    "Skipping application archive not owned by a trusted user: ";
+// The console and log text of a refused INSTALL_JVM destination; the reason follows.
+inline constexpr const char *kUntrustedDestination = "Cannot install the JVM into ";
+inline constexpr const char *kLogUnusable = "Cannot write the log to ";
+inline constexpr const char *kItIs = ": it is ";
 } // namespace launchertext

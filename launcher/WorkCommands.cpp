@@ -13,6 +13,7 @@
 #include "native/launcher/linux/FileSystem.h"
 #include "native/launcher/linux/MessageCatalog.h"
 #include "native/launcher/linux/Signals.h"
+#include "native/launcher/linux/TrustedPath.h"
 #include "payload/TempFiles.h"
 
 #include <cerrno>
@@ -31,6 +32,18 @@ int makeDirectories(const SString &directory) {
     if (slash == SString::npos)
       return isDirectory(directory) ? 0 : ENOTDIR;
   }
+}
+// path itself when it exists (links not followed), else the nearest directory above it
+// that does.
+SString nearestExisting(SString path) {
+  struct stat status {};
+  while (::lstat(path.cStr(), &status) != 0 && path != "/") {
+    while (path.length() > 1 && path.endsWith("/"))
+      path.erase(path.length() - 1);
+    const SString::size_type slash = path.rfind('/');
+    path = slash == 0 || slash == SString::npos ? SString("/") : path.substring(0, slash);
+  }
+  return path;
 }
 } // namespace
 
@@ -134,6 +147,15 @@ SString Launcher::promptedDestination() {
     ensureTrailingSeparator(absolute);
     destination = absolute + destination;
   }
+  // The JVM installed there will run as the user: a directory that another user owns or may
+  // write, or a new one below such a directory, is no place for it.
+  SString reason;
+  if (!isTrustedPath(nearestExisting(destination), &reason)) {
+    const SString text = lt::kUntrustedDestination + destination + ": " + reason;
+    log(text, LOG_WARNING);
+    printUnlessSilent(text);
+    return SString();
+  }
   if (const int error = makeDirectories(destination); error != 0) {
     log(lt::kCannotMakeDestination + destination + ": " + systemErrorText(error), LOG_ERROR);
     return SString();
@@ -166,7 +188,12 @@ void Launcher::doInstallJVM(int mode) {
     throw LauncherException(lt::kNoPrograms + destination +
                             (mode == 2 ? lt::kNoProgramsDestination : lt::kNoProgramsTemp));
 
-  const SString program = launcherFile_.extractCheckedEntry(*installer, destination);
+  // The installer itself waits in a directory of the launcher's own, which nobody else can
+  // write, so that no other user can swap it before it runs.
+  const SString installerDirectory = mode == 2 ? createTempDirectory() : destination;
+  if (!allowsPrograms(installerDirectory))
+    throw LauncherException(lt::kNoPrograms + installerDirectory + lt::kNoProgramsTemp);
+  const SString program = launcherFile_.extractCheckedEntry(*installer, installerDirectory);
   SString output, error;
   runCommand(quoteForShell(program), destination, /*capture=*/true, /*redirect=*/true, &output,
              &error, /*replace=*/false);

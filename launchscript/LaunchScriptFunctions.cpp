@@ -9,9 +9,12 @@
 #include "launchscript/FunctionArguments.h"
 #include "launchscript/LaunchScriptTexts.h"
 #include "native/launcher/linux/FileSystem.h"
+#include "native/launcher/linux/TrustedPath.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
+#include <sys/stat.h>
 
 namespace lt = launchscripttext;
 
@@ -61,10 +64,17 @@ const FunctionName *findFunction(const SString &name) {
 
 // Side files lie next to the launcher, where anything may carry their names: only a regular
 // file is read, so that a FIFO cannot stop the launch and a link to a device cannot fill
-// memory. A list file the user names may be of any kind (a pipe of the shell, for one).
-UniqueFile openLinesFile(const SString &path, LinesFile kind) {
-  if (kind == LinesFile::Named)
-    return UniqueFile(std::fopen(path.cStr(), "r"));
+// memory, and only one that no other user could have put there or changed, since its lines
+// go into the command.
+UniqueFile openSideFile(const SString &path) {
+  struct stat status {};
+  if (::lstat(path.cStr(), &status) != 0)
+    return UniqueFile();
+  SString reason;
+  if (!isTrustedPath(absolutePath(path), &reason)) {
+    log(lt::kUntrustedSideFile + path + " (" + reason + ")", LOG_WARNING);
+    return UniqueFile();
+  }
   UniqueFd fd = openRegularFile(path);
   if (!fd)
     return UniqueFile();
@@ -77,7 +87,20 @@ UniqueFile openLinesFile(const SString &path, LinesFile kind) {
 // Calls line for every line of the file at path (carriage returns dropped, trimmed); false
 // when the file cannot be opened.
 template <class Line> bool forEachLine(const SString &path, LinesFile kind, Line line) {
-  UniqueFile file = openLinesFile(path, kind);
+  // A list file the user names may also be a pipe (a shell's <(...), for one), read so that
+  // it cannot stall the run.
+  if (kind == LinesFile::Named) {
+    const std::optional<SString> text = readNamedFile(path, TagFile::kMaxTagFileBytes);
+    if (!text)
+      return false;
+    for (SString::size_type position = 0; position < text->length();) {
+      SString lineText;
+      readLine(*text, position, lineText);
+      line(lineText);
+    }
+    return true;
+  }
+  UniqueFile file = openSideFile(path);
   if (!file)
     return false;
   for (int c = std::fgetc(file.get()); c != EOF; c = std::fgetc(file.get())) {
@@ -213,8 +236,12 @@ SString LaunchScript::runtimeSystemProperties() {
   SString joined;
   forEachLine(sideFilePath(".sp"), LinesFile::Side, [&](const SString &line) {
     const SString::size_type equals = line.find('=');
-    if (equals != SString::npos)
-      appendJoined(joined, systemProperty(line.substring(0, equals), line.substring(equals + 1)));
+    if (equals == SString::npos)
+      return;
+    // One shell word per property, whatever its value holds: a blank, a quote, "$(...)" or
+    // ";" reach Java as part of the value, never the shell as syntax.
+    const SString option = systemProperty(line.substring(0, equals), line.substring(equals + 1));
+    appendJoined(joined, "\"" + insertLiteral(resolveLiterals(option, /*forShell=*/false)) + "\"");
   });
   return joined;
 }

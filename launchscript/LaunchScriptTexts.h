@@ -38,6 +38,10 @@ inline constexpr const char *kMissingCpEnvVar =
     "If USE_CP_ENV_VAR is set to 1 in the jvm file, then the jvm file should also define "
     "CP_ENV_VAR.";
 inline constexpr const char *kMissingClasspathFile = "Could not find the file ";
+// A side file next to the launcher that another user could have written; the reason follows
+// in parentheses.
+inline constexpr const char *kUntrustedSideFile =
+    "Ignoring side file not owned by a trusted user: ";
 inline constexpr const char *kMissingClasspathFileEnd = " while building the classpath.";
 
 // The execution of a command.

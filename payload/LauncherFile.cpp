@@ -10,6 +10,7 @@
 #include "native/launcher/linux/FileSystem.h"
 #include "native/launcher/linux/MessageCatalog.h"
 #include "native/launcher/linux/Signals.h"
+#include "payload/ExtractionCheck.h"
 #include "payload/PayloadTexts.h"
 #include "payload/RangeCopier.h"
 
@@ -427,6 +428,7 @@ SString LauncherFile::extractEntry(const FileIndexEntry &entry, const SString &d
 }
 
 void LauncherFile::extractAll() const {
+  checkExtractionNames(entries_, SString());
   TagFile inputFile;
   inputFile.setValue("ACTION", "RUN_INSTRUCTIONS");
   for (const FileIndexEntry &entry : entries_) {

@@ -92,7 +92,8 @@ public:
   // (error texts 15 and 16) when there is no room or the file cannot be written.
   SString extractEntry(const FileIndexEntry &entry, const SString &directory) const;
   // Writes every embedded file and "input.tag", which names them for a run from disk,
-  // into the current directory.
+  // into the current directory. Writes nothing at all, and raises checkExtractionNames'
+  // text, when a name is taken, repeated, hidden or "input.tag": nothing there is replaced.
   void extractAll() const;
   // extractEntry for a file that will run or be trusted: the extracted file must match the
   // entry's digest (when there is a record), else it is removed and the damaged-file text

@@ -66,4 +66,17 @@ inline constexpr const char *kNotARegularFile = ": not a regular file";
 inline constexpr const char *kChangedWhilePacking = " changed while it was being packed";
 inline constexpr const char *kTooLarge = "Launcher file would exceed 4 GiB at ";
 inline constexpr const char *kCannotWrite = "Cannot write the launcher file: ";
+
+// Extraction into the current directory, which never replaces anything: "Nothing was
+// extracted: .bashrc begins with a dot; setup.jar already exists".
+inline constexpr const char *kNothingExtracted = "Nothing was extracted: ";
+inline constexpr const char *kExtractExists = " already exists";
+inline constexpr const char *kExtractTwice = " appears twice in the payload";
+inline constexpr const char *kExtractInputTag = " is the name of the input file written beside";
+inline constexpr const char *kExtractHidden = " begins with a dot";
+
+// A temporary directory whose path a tag file cannot carry.
+inline constexpr const char *kTempRootLineBreak = "Cannot use ";
+inline constexpr const char *kTempRootLineBreakEnd =
+    " as the temporary directory: its path holds a line feed or a carriage return.";
 } // namespace payloadtext

@@ -4,7 +4,9 @@
 #include "base/Deque.h"
 #include "base/LauncherException.h"
 #include "base/SystemError.h"
+#include "native/launcher/linux/Console.h"
 #include "native/launcher/linux/MessageCatalog.h"
+#include "native/launcher/linux/TrustedPath.h"
 #include "payload/PayloadTexts.h"
 
 #include <cerrno>
@@ -54,10 +56,28 @@ void removeFirst(StringDeque &list, const SString &path) {
     }
   }
 }
+
+// A temporary path goes into files written as tag files, whose lines cannot hold it.
+void refuseLineBreaks(const SString &path) {
+  if (path.findFirstOf("\n\r") != SString::npos)
+    throw LauncherException(payloadtext::kTempRootLineBreak + escapeControlBytes(path) +
+                            payloadtext::kTempRootLineBreakEnd);
+}
 } // namespace
 
 void setTempRoot(const SString &path) {
-  state().root = path;
+  refuseLineBreaks(path);
+  state().root = path.isEmpty() ? path : absolutePath(path);
+}
+
+void settleTemporaryDirectoryVariable() {
+  const SString tmpdir = getEnvironment("TMPDIR");
+  if (tmpdir.isEmpty())
+    return;
+  if (isDirectory(tmpdir))
+    refuseLineBreaks(tmpdir);
+  if (!tmpdir.startsWith("/"))
+    setEnvironment("TMPDIR", absolutePath(tmpdir));
 }
 
 SString getTempRoot() {

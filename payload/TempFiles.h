@@ -5,8 +5,15 @@
 #include "base/SString.h"
 #include "native/launcher/linux/FileSystem.h"
 
-// Stores the root as given, unchecked (the -qg:tempdir option).
+// Stores the root (the -qg:tempdir option) made absolute against the current directory, so
+// that commands run elsewhere still find its files; not checked further. Raises
+// LauncherException when the path holds a line feed or a carriage return (a tag file, the
+// saved JVM file for one, cannot carry it), or when the current directory cannot be read.
 void setTempRoot(const SString &path);
+// Settles TMPDIR for the run, before anything uses it: a relative value is made absolute
+// against the current directory (for the launcher and its children); a value that names a
+// directory and holds a line feed or a carriage return raises LauncherException.
+void settleTemporaryDirectoryVariable();
 // The root, "/tmp" when none was set. Raises LauncherException with message 39 naming the
 // root when it does not exist or is not a directory.
 SString getTempRoot();

@@ -5,12 +5,14 @@
 #include "base/LauncherException.h"
 #include "base/Log.h"
 #include "base/TextFunctions.h"
+#include "native/launcher/linux/Console.h"
 #include "native/launcher/linux/FileSystem.h"
 #include "tagfile/TagFileTexts.h"
 
 #include <algorithm>
 #include <climits>
 #include <memory>
+#include <optional>
 
 class TagFileLineSource {
 public:
@@ -98,13 +100,39 @@ void appendValueLine(SString &text, const SString &value, bool inList) {
   text.append("\"\n");
 }
 
+bool holdsLineBreakOrNul(const SString &text) {
+  return text.findFirstOf(SString("\n\r\0", 3)) != SString::npos;
+}
+
+// The reader trims names, ends them at the first colon and reads lines: a name or a value it
+// would read back differently is refused here, with the tag's name (its control bytes
+// shown escaped).
+void checkWritable(const TagFileEntry &entry) {
+  const SString &name = entry.getName();
+  SString trimmed = name;
+  trimmed.trim(BLANK_CHARS);
+  const auto refuse = [&](const char *reason) {
+    return LauncherException(tagfiletext::kCannotWriteTag + escapeControlBytes(name) + reason);
+  };
+  if (name.isEmpty() || trimmed != name || name.find(':') != SString::npos ||
+      holdsLineBreakOrNul(name))
+    throw refuse(tagfiletext::kBadName);
+  const StringDeque &values = entry.getValues();
+  for (const SString &value : values) {
+    if (holdsLineBreakOrNul(value))
+      throw refuse(tagfiletext::kBadValue);
+    if (values.count() > 1 && value.isEmpty())
+      throw refuse(tagfiletext::kEmptyListValue);
+  }
+}
+
 } // namespace
 
 TagFile::TagFile(const SString &path) {
-  UniqueFile file(std::fopen(path.cStr(), "r"));
-  if (!file)
+  const std::optional<SString> text = readNamedFile(path, kMaxTagFileBytes);
+  if (!text)
     throw LauncherException(SString(tagfiletext::kUnableToLoad) + path);
-  read(file.get(), path, 0, -1);
+  parse(text->view(), path);
 }
 
 void TagFile::read(std::FILE *stream, const SString &fileName, long start, long length) {
@@ -257,6 +285,7 @@ SString TagFile::toText() const {
     const StringDeque &values = entry.getValues();
     if (values.count() == 0)
       continue;
+    checkWritable(entry);
     const bool isList = values.count() > 1;
     text.append(entry.getName()).append(':');
     if (isList)

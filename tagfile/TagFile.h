@@ -5,6 +5,7 @@
 #include "base/Deque.h"
 #include "base/SString.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -31,8 +32,14 @@ class TagFileLineSource;
 class TagFile {
 public:
   TagFile() = default;
-  // Reads the whole file at path. Raises LauncherException "Unable to load input file: "
-  // followed by the path when it cannot be opened, or the reader's errors.
+  // The largest tag file read from disk: a script, a launch script or a JVM file is a few
+  // kilobytes, and a file without end must not take the memory.
+  static constexpr std::size_t kMaxTagFileBytes = std::size_t{64} << 20;
+
+  // Reads the whole file at path (with readNamedFile: a FIFO or a signal cannot stall it).
+  // Raises LauncherException "Unable to load input file: " followed by the path when it
+  // cannot be opened, the refusal of a directory, device or socket, or of a file over
+  // kMaxTagFileBytes, or the reader's errors.
   explicit TagFile(const SString &path);
   TagFile(const TagFile &) = delete;
   TagFile &operator=(const TagFile &) = delete;
@@ -70,9 +77,13 @@ public:
   void removeTag(const SString &name);
   // Writes every tag that has values to a new file that replaces path (a link of that name
   // is replaced, not followed). False when the file cannot be written; nothing is reported.
+  // Raises toText's LauncherException (and writes nothing) for a tag it cannot write.
   bool write(const SString &path) const;
   // The text that write produces. A list value that reads "/:" is quoted so that it reads
-  // back as a value: only a bare "/:" line ends a list.
+  // back as a value: only a bare "/:" line ends a list. Raises LauncherException "Cannot
+  // write the tag NAME: ..." for what would not read back exactly: a name that is empty,
+  // holds a colon, a line break or a NUL byte, or has blanks at its ends; a value with a
+  // line break or a NUL byte; an empty value in a list.
   SString toText() const;
 
 private:

@@ -147,6 +147,48 @@ TEST_F(JVMSearchTest, RelativePathHintsLieNextToTheLauncherAndMarkTheMatchTempor
   EXPECT_FALSE(absoluteMatches.get(0)->getJVMTemp());
 }
 
+// Where the launcher lies, or the current directory, chooses these candidates: one that
+// another user could have put there is never run, and the reason goes to the report.
+TEST_F(JVMSearchTest, RelativeCandidatesRunOnlyWhereNoOtherUserCouldHavePutThem) {
+  const auto media = fakeJava(temp_.file("media/jre"), "17");
+  const auto local = fakeJava(temp_.file("cwd/jdk"), "17");
+  addJVMFile("17", "PATH_HINT: jre\n");
+  const ScopedVariable path("PATH", "jdk/bin");
+  const std::string before = std::filesystem::current_path();
+  std::filesystem::current_path(temp_.file("cwd"));
+  const std::string hinted = temp_.file("media/jre/bin/java");
+  const std::string fromPath = temp_.file("cwd/jdk/bin/java");
+  struct Case {
+    const char *label;
+    std::vector<std::string> openDirectories;
+    std::string home;
+    std::vector<std::string> refused;
+  } cases[] = {
+      {"relative path hint", {temp_.file("media")}, temp_.file("cwd/jdk/"), {hinted}},
+      {"both", {temp_.file("media"), temp_.file("cwd")}, "", {hinted, fromPath}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.label);
+    for (const std::string &directory : c.openDirectories)
+      ::chmod(directory.c_str(), 0777);
+    JVMMatchPtrDeque matches;
+    files_.findJVM(host_, matches);
+    for (const std::string &directory : c.openDirectories)
+      ::chmod(directory.c_str(), 0755);
+    EXPECT_EQ(matchHomes(matches),
+              c.home.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.home});
+    const std::string log = logText();
+    for (const std::string &program : c.refused)
+      EXPECT_NE(log.find("WARNING: Skipping JVM candidate not owned by a trusted user: " + program +
+                         "\n"),
+                std::string::npos)
+          << log;
+  }
+  std::filesystem::current_path(before);
+  EXPECT_EQ(media->runs(), 0);
+  EXPECT_EQ(local->runs(), 1);
+}
+
 TEST_F(JVMSearchTest, PathEntriesLoseTheDirectoryOfTheExecutable) {
   const auto java = fakeJava(temp_.file("opt/java"), "17", "jre/bin/java");
   addJVMFile("17", "", "jre/bin/java");
@@ -333,34 +375,36 @@ TEST_F(JVMSearchTest, ASearchWithoutAMatchExplainsEveryRefusalInTheLog) {
   ::chmod(temp_.file("disk/open").c_str(), 0755);
   EXPECT_EQ(matches.count(), 0);
   const std::string hints = " (platform hint QG_TEST_HOMES), for Java 17: ";
-  const std::string expected = "No JVM matched. Examined:\n"
-                               "  " +
-                               slow->home() +
-                               " (the user's Java home of -qg:javahome), for Java 17: the "
-                               "verification did not end within 1 seconds\n"
-                               "  " +
-                               old->home() + hints +
-                               "java.specification.version is 11, wanted 17\n"
-                               "  " +
-                               chatty->home() + hints +
-                               "the verification did not print the magic line; its "
-                               "first line was: Picked up JAVA_TOOL_OPTIONS: -Xmx1g\n"
-                               "  " +
-                               temp_.file("line\\x0Afeed") + hints +
-                               "unsafe characters in its path\n"
-                               "  " +
-                               temp_.file("empty") + hints +
-                               "no executable bin/java\n"
-                               "  " +
-                               temp_.file("disk/absent") +
-                               " (path hint /absent), for Java 17: no executable "
-                               "bin/java\n"
-                               "  " +
-                               temp_.file("path/") +
-                               " (PATH), for Java 17: no executable bin/java\n"
-                               "  " +
-                               open->home() +
-                               " (the disk search), for Java 17: not owned by a trusted user\n";
+  const std::string expected =
+      "No JVM matched. Examined:\n"
+      "  " +
+      slow->home() +
+      " (the user's Java home of -qg:javahome), for Java 17: the "
+      "verification did not end within 1 seconds\n"
+      "  " +
+      old->home() + hints +
+      "java.specification.version is 11, wanted 17\n"
+      "  " +
+      chatty->home() + hints +
+      "the verification did not print the magic line; its "
+      "first line was: Picked up JAVA_TOOL_OPTIONS: -Xmx1g\n"
+      "  " +
+      temp_.file("line\\x0Afeed") + hints +
+      "unsafe characters in its path\n"
+      "  " +
+      temp_.file("empty") + hints +
+      "no executable bin/java\n"
+      "  " +
+      temp_.file("disk/absent") +
+      " (path hint /absent), for Java 17: no executable "
+      "bin/java\n"
+      "  " +
+      temp_.file("path/") +
+      " (PATH), for Java 17: no executable bin/java\n"
+      "  " +
+      open->home() +
+      " (the disk search), for Java 17: not owned by a trusted user: " + temp_.file("disk/open") +
+      " is writable by other users\n";
   const std::string log = logText();
   EXPECT_NE(log.find(expected), std::string::npos) << log;
   EXPECT_EQ(consoleText().find("No JVM matched"), std::string::npos);

@@ -328,8 +328,8 @@ TEST_F(LaunchScriptTest, SideFilesAddPropertiesAndJavaArguments) {
     std::string original;
     const char *result;
   } cases[] = {
-      {media + "/setup.bin", "[-Dname=a=b -Dx.y= spaced] [-Xmx512m -verbose]"},
-      {media + "/setup", "[-Dname=a=b -Dx.y= spaced] [-Xmx512m -verbose]"},
+      {media + "/setup.bin", "[\"-Dname=a=b\" \"-Dx.y= spaced\"] [-Xmx512m -verbose]"},
+      {media + "/setup", "[\"-Dname=a=b\" \"-Dx.y= spaced\"] [-Xmx512m -verbose]"},
       // A dot in a directory name starts no extension: setup.d/x would look for x.sp.
       {media + "/other.bin", "[] []"},
   };
@@ -353,6 +353,61 @@ TEST_F(LaunchScriptTest, SideFilesThatAreNoRegularFilesAreSkipped) {
   std::filesystem::create_directory(media + "/setup.ja");
   EXPECT_EQ(expand("%CP%() [%RUNTIME_SYSTEMPROP%()] [%RUNTIME_JAVAARGS%()]", sampleJVMFile()),
             "-cp linked.jar [] []");
+}
+
+// A property of the .sp file is one word for Java, whatever its value holds; the .ja file
+// stays raw arguments, read by the shell.
+TEST_F(LaunchScriptTest, EachSidePropertyReachesJavaAsOneArgument) {
+  const std::string home = temp_.file("jre");
+  FakeJava java(home);
+  const std::string media = temp_.file("media");
+  std::filesystem::create_directory(media);
+  writeFile(media + "/setup.sp", "qg.value=two words $(x);y\nqg.home=@JVM_HOME@ \"q\" \\\n");
+  writeFile(media + "/setup.ja", "-Da=1 -Db=2\n");
+  host_.launcherPath = SString(media + "/setup.bin");
+  host_.originalName = host_.launcherPath;
+  TagFile jvm = sampleJVMFile();
+  jvm.setValue("JVM_HOME", SString(home));
+  LaunchScript script(SString("\"@JVM_HOME@/@JVM_EXE@\" %RUNTIME_SYSTEMPROP%() "
+                              "%RUNTIME_JAVAARGS%()"),
+                      true, false);
+  EXPECT_EQ(script.execute(host_, jvm, nullptr, false), 0);
+  EXPECT_EQ(java.arguments(),
+            (std::vector<std::string>{"-Dqg.value=two words $(x);y",
+                                      "-Dqg.home=" + home + " \"q\" \\", "-Da=1", "-Db=2"}));
+}
+
+// Side files go into the command: one that another user could have written is not read.
+TEST_F(LaunchScriptTest, SideFilesOthersCouldWriteAreIgnored) {
+  const std::string media = temp_.file("media");
+  std::filesystem::create_directory(media);
+  ::chmod(temp_.path().c_str(), 0755);
+  writeFile(media + "/setup.ja", "-Dx=1;id>/tmp/owned;#\n");
+  writeFile(media + "/setup.cp", "planted.jar\n");
+  host_.originalName = SString(media + "/setup.bin");
+  struct Case {
+    const char *label;
+    std::string path;
+    mode_t mode;
+  } cases[] = {
+      {"directory writable by others", media, 0777},
+      {"file writable by others", media + "/setup.ja", 0666},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.label);
+    ::chmod(media.c_str(), 0755);
+    ::chmod((media + "/setup.ja").c_str(), 0644);
+    ::chmod(c.path.c_str(), c.mode);
+    EXPECT_EQ(expand("[%RUNTIME_JAVAARGS%()]", sampleJVMFile()), "[]");
+    EXPECT_NE(logText().find("WARNING: Ignoring side file not owned by a trusted user: " + media +
+                             "/setup.ja ("),
+              std::string::npos)
+        << logText();
+  }
+  ::chmod(media.c_str(), 0755);
+  ::chmod((media + "/setup.ja").c_str(), 0644);
+  EXPECT_EQ(expand("[%RUNTIME_JAVAARGS%()] %CP%()", sampleJVMFile()),
+            "[-Dx=1;id>/tmp/owned;#] -cp planted.jar");
 }
 
 // Paths the launcher puts into a command are data: the macro passes never read them, and

@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -237,4 +239,75 @@ TEST_F(FileSystemTest, SearchRootsAndSeparator) {
   ASSERT_EQ(1, roots.count());
   EXPECT_EQ(SString("/"), roots.get(0));
   EXPECT_EQ(SString("/"), getPathSeparator());
+}
+
+namespace {
+// The text of the LauncherException that reading path raises; "read: CONTENT" otherwise, and
+// "not opened" when it cannot be opened.
+std::string readOutcome(const std::string &path, std::size_t limit = 1 << 20) {
+  try {
+    const std::optional<SString> text = readNamedFile(SString(path), limit);
+    return text ? "read: " + text->str() : "not opened";
+  } catch (const LauncherException &e) {
+    return e.getMessage().str();
+  }
+}
+} // namespace
+
+// A file the caller names cannot stall the run or take the memory: regular files and pipes
+// are read, a FIFO without a writer reads as empty, other kinds are refused with their kind.
+TEST_F(FileSystemTest, NamedFilesAreReadWithoutWaitingAndWithinTheirBound) {
+  writeFile(temp_.file("plain"), "A: 1\n");
+  writeFile(temp_.file("big"), std::string((1 << 20) + 1, 'x'));
+  ASSERT_EQ(0, ::mkfifo(temp_.file("fifo").c_str(), 0600));
+  struct Case {
+    std::string path;
+    std::string outcome;
+  } cases[] = {
+      {temp_.file("plain"), "read: A: 1\n"},
+      {temp_.file("fifo"), "read: "},
+      {temp_.file("missing"), "not opened"},
+      {dir("directory"), "Cannot read " + temp_.file("directory") + ": it is a directory."},
+      {"/dev/zero", "Cannot read /dev/zero: it is a device."},
+      {temp_.file("big"), "Cannot read " + temp_.file("big") + ": it holds more than 1 MiB."},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(readOutcome(c.path), c.outcome);
+  }
+}
+
+// A pipe is read to its end, however slowly its writer writes, and no further than the bound.
+TEST_F(FileSystemTest, NamedPipesAreReadToTheirEndWithinTheBound) {
+  int ends[2];
+  ASSERT_EQ(0, ::pipe(ends));
+  const pid_t writer = ::fork();
+  if (writer == 0) {
+    ::close(ends[0]);
+    for (int i = 0; i < 3; ++i) {
+      ::usleep(20000);
+      [[maybe_unused]] const ssize_t n = ::write(ends[1], "ab\n", 3);
+    }
+    ::_exit(0);
+  }
+  ::close(ends[1]);
+  const std::string path = "/proc/self/fd/" + std::to_string(ends[0]);
+  EXPECT_EQ(readOutcome(path), "read: ab\nab\nab\n");
+  ::close(ends[0]);
+  int status = 0;
+  ::waitpid(writer, &status, 0);
+
+  ASSERT_EQ(0, ::pipe(ends));
+  std::string many(3 << 20, 'y');
+  const pid_t flood = ::fork();
+  if (flood == 0) {
+    ::close(ends[0]);
+    [[maybe_unused]] const bool ignored = writeAll(ends[1], many);
+    ::_exit(0);
+  }
+  ::close(ends[1]);
+  EXPECT_EQ(readOutcome("/proc/self/fd/" + std::to_string(ends[0]), 2 << 20),
+            "Cannot read /proc/self/fd/" + std::to_string(ends[0]) + ": it holds more than 2 MiB.");
+  ::close(ends[0]);
+  ::waitpid(flood, &status, 0);
 }

@@ -616,46 +616,102 @@ TEST_F(LauncherFileTest, RefusesNamesThatLeaveTheDirectoryOrTheInputFile) {
   EXPECT_TRUE(directoryNames(dir.file("out")).empty());
 }
 
-// What already has an entry's name is replaced, never written through: a link to a file
-// elsewhere, a dangling link, a FIFO (which would block a writer for ever) and a link for an
-// installer (whose execute bits would go to the target).
-TEST_F(LauncherFileTest, ExtractionReplacesLinksAndFifosInsteadOfWritingThroughThem) {
-  open(LauncherFileBuilder()
-           .add(FILE_APPLICATION_ARCHIVE, "app.jar", "new archive")
-           .add(FILE_CLASSPATH_ARCHIVE, "lib.jar", "new library")
-           .add(FILE_VERIFY_ARCHIVE, "Verify.jar", "new class")
-           .add(FILE_JVM_INSTALLER, "installer", "#!/bin/sh\n"));
-  launcherFile.readIndex(false);
+// The current directory is the user's: extraction writes nothing at all when a name is
+// taken by anything (a file, a link, a dangling link, a FIFO, a directory), appears twice, is
+// the input file's or hidden; and nothing that was there changes.
+TEST_F(LauncherFileTest, ExtractAllWritesNothingWhenANameIsTakenOrNotAllowed) {
   const std::string out = dir.file("out");
   const std::string victim = dir.file("victim");
-  ::mkdir(out.c_str(), 0755);
   ::mkdir(victim.c_str(), 0755);
   writeFile(victim + "/file", "precious");
-  writeFile(victim + "/script", "precious too");
-  ::chmod((victim + "/script").c_str(), 0600);
-  ASSERT_EQ(::symlink("../victim/file", (out + "/app.jar").c_str()), 0);
-  ASSERT_EQ(::symlink("../victim/created-through-link", (out + "/lib.jar").c_str()), 0);
-  ASSERT_EQ(::mkfifo((out + "/Verify.jar").c_str(), 0644), 0);
-  ASSERT_EQ(::symlink("../victim/script", (out + "/installer").c_str()), 0);
-  ASSERT_EQ(::symlink("../victim/file", (out + "/input.tag").c_str()), 0);
-  {
+  const auto makeIn = [&](const char *kind, const std::string &path) {
+    const std::string what = kind;
+    int made = 0;
+    if (what == "file") {
+      writeFile(path, "mine");
+    } else if (what == "link") {
+      made = ::symlink((victim + "/file").c_str(), path.c_str());
+    } else if (what == "dangling link") {
+      made = ::symlink((victim + "/created").c_str(), path.c_str());
+    } else if (what == "fifo") {
+      made = ::mkfifo(path.c_str(), 0644);
+    } else if (what == "directory") {
+      made = ::mkdir(path.c_str(), 0755);
+    }
+    EXPECT_EQ(made, 0) << path;
+  };
+  struct Case {
+    const char *label;
+    std::vector<std::string> names;
+    const char *takenKind;
+    std::string taken;
+    std::string message;
+  } cases[] = {
+      {"file",
+       {"a.jar", "app.jar"},
+       "file",
+       "app.jar",
+       "Nothing was extracted: app.jar already exists"},
+      {"link",
+       {"app.jar", "b.jar"},
+       "link",
+       "app.jar",
+       "Nothing was extracted: app.jar already exists"},
+      {"dangling link",
+       {"app.jar"},
+       "dangling link",
+       "app.jar",
+       "Nothing was extracted: app.jar already exists"},
+      {"fifo", {"app.jar"}, "fifo", "app.jar", "Nothing was extracted: app.jar already exists"},
+      {"directory",
+       {"first.jar", "app.jar"},
+       "directory",
+       "app.jar",
+       "Nothing was extracted: app.jar already exists"},
+      {"input file there",
+       {"app.jar"},
+       "file",
+       "input.tag",
+       "Nothing was extracted: input.tag already exists"},
+      {"names of their own",
+       {".bashrc", "app.jar", ".profile", "app.jar", "input.tag"},
+       "",
+       "",
+       "Nothing was extracted: .bashrc begins with a dot; .profile begins with a dot; app.jar "
+       "appears twice in the payload; input.tag is the name of the input file written beside"},
+      {"a name outside", {"app.jar", "../up.jar"}, "", "", "Invalid embedded file name: ../up.jar"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.label);
+    std::filesystem::remove_all(out);
+    ::mkdir(out.c_str(), 0755);
+    std::string records;
+    for (const std::string &name : c.names) {
+      IndexRecord record;
+      record.type = FILE_APPLICATION_ARCHIVE;
+      record.name = name;
+      records += rawRecord(record);
+    }
+    LauncherFile file;
+    const std::string path = dir.file("names.bin");
+    writeFile(path, rawLauncherFile("STUB",
+                                    rawIndex(static_cast<std::uint32_t>(c.names.size()), records)));
+    file.setLauncherPath(SString(path));
+    file.readIndex(false);
+    if (*c.takenKind)
+      makeIn(c.takenKind, out + "/" + c.taken);
+    const std::vector<std::string> before = directoryNames(out);
     WorkingDirectory inside(out);
-    launcherFile.extractAll();
+    try {
+      file.extractAll();
+      ADD_FAILURE() << "no error";
+    } catch (const LauncherException &e) {
+      EXPECT_EQ(e.getMessage().str(), c.message);
+    }
+    EXPECT_EQ(directoryNames(out), before);
+    EXPECT_EQ(readFile(victim + "/file"), "precious");
+    EXPECT_EQ(directoryNames(victim), std::vector<std::string>{"file"});
   }
-  EXPECT_EQ(readFile(victim + "/file"), "precious");
-  EXPECT_EQ(modeOf(victim + "/script"), 0600u);
-  EXPECT_EQ(directoryNames(victim), (std::vector<std::string>{"file", "script"}));
-  for (const char *name : {"app.jar", "lib.jar", "Verify.jar", "installer", "input.tag"}) {
-    SCOPED_TRACE(name);
-    struct stat status {};
-    ASSERT_EQ(::lstat((out + "/" + name).c_str(), &status), 0);
-    EXPECT_TRUE(S_ISREG(status.st_mode));
-  }
-  EXPECT_EQ(readFile(out + "/app.jar"), "new archive");
-  EXPECT_EQ(readFile(out + "/input.tag"), "ACTION:  RUN_INSTRUCTIONS\n");
-  EXPECT_EQ(modeOf(out + "/installer") & 0111u, 0111u);
-  // Nothing half-made is left beside the files.
-  EXPECT_EQ(directoryNames(out).size(), 5u);
 }
 
 // The new file is written under a name of its own first; that name must fit a directory
@@ -670,26 +726,6 @@ TEST_F(LauncherFileTest, TheLongestNameAFileCanHaveIsExtractedAndReplaced) {
   EXPECT_EQ(extractError(*launcherFile.getEntry(0), out), "no error");
   EXPECT_EQ(directoryNames(out), std::vector<std::string>{name});
   EXPECT_EQ(readFile(out + "/" + name), "archive");
-}
-
-TEST_F(LauncherFileTest, ADirectoryWithTheNameStopsTheExtractionBeforeAnythingIsWritten) {
-  open(LauncherFileBuilder()
-           .add(FILE_APPLICATION_ARCHIVE, "first.jar", "a")
-           .add(FILE_APPLICATION_ARCHIVE, "app.jar", "b")
-           .add(FILE_APPLICATION_ARCHIVE, "late.jar", "c"));
-  launcherFile.readIndex(false);
-  const std::string out = dir.file("out");
-  ::mkdir(out.c_str(), 0755);
-  ::mkdir((out + "/app.jar").c_str(), 0755);
-  WorkingDirectory inside(out);
-  try {
-    launcherFile.extractAll();
-    ADD_FAILURE() << "no error";
-  } catch (const LauncherException &e) {
-    EXPECT_EQ(e.getMessage(), "Cannot write app.jar: a directory of that name is in the way.");
-  }
-  EXPECT_EQ(directoryNames(out), (std::vector<std::string>{"app.jar", "first.jar"}));
-  EXPECT_TRUE(directoryNames(out + "/app.jar").empty());
 }
 
 TEST_F(LauncherFileTest, WritingErrorsCarryTheErrorNumberBetweenTheTwoTexts) {
@@ -767,20 +803,4 @@ TEST_F(LauncherFileTest, ExtractAllWithoutIndexWritesOnlyTheAction) {
   }
   EXPECT_EQ(directoryNames(dir.file("out")), std::vector<std::string>{"input.tag"});
   EXPECT_EQ(readFile(dir.file("out/input.tag")), "ACTION:  RUN_INSTRUCTIONS\n");
-}
-
-TEST_F(LauncherFileTest, ExtractAllStopsAtTheFirstErrorAndKeepsWhatItWrote) {
-  std::string records;
-  for (const char *name : {"app.jar", "../up.jar", "late.jar"}) {
-    IndexRecord record;
-    record.type = FILE_APPLICATION_ARCHIVE;
-    record.name = name;
-    records += rawRecord(record);
-  }
-  openRaw(rawLauncherFile("STUB", rawIndex(3, records)));
-  launcherFile.readIndex(false);
-  ::mkdir(dir.file("out").c_str(), 0755);
-  WorkingDirectory inside(dir.file("out"));
-  EXPECT_THROW(launcherFile.extractAll(), LauncherException);
-  EXPECT_EQ(directoryNames(dir.file("out")), std::vector<std::string>{"app.jar"});
 }

@@ -145,7 +145,7 @@ TEST_F(LauncherProcessTest, TranslatedErrorsReachConsoleAndLogInTheTerminalsEnco
   // The prefix comes from the catalogue; the reason after it is fixed English.
   const auto french = [](const std::string &eAcute) {
     return "Impossible d'extraire les fichiers int" + eAcute + "gr" + eAcute +
-           "s du lanceur. Cannot write instructions.txt: a directory of that name is in the way.";
+           "s du lanceur. Nothing was extracted: instructions.txt already exists";
   };
   struct Case {
     std::vector<std::string> environment;
@@ -327,11 +327,11 @@ TEST_F(LauncherProcessTest, ExtractShowsItsProgressAndTheOptionsAfterItStillWork
   EXPECT_EQ(result.out, ".....\n2.51\n");
   EXPECT_EQ(result.status, 0);
 
-  ASSERT_EQ(::unlink((out + "/taken").c_str()), 0);
-  ASSERT_EQ(::mkdir((out + "/taken").c_str(), 0700), 0);
+  // A second extraction would replace the first: it writes nothing, not even a dot.
   result = run(launcher, {"-qg:extract"}, options);
-  EXPECT_EQ(result.out, "....\nUnable to extract embedded files from the launcher. Cannot write "
-                        "taken: a directory of that name is in the way.\n");
+  EXPECT_EQ(result.out, "Unable to extract embedded files from the launcher. Nothing was "
+                        "extracted: instructions.txt already exists; app.jar already exists; "
+                        "taken already exists; input.tag already exists\n");
   EXPECT_EQ(result.status, 255);
 }
 
@@ -346,6 +346,9 @@ TEST_F(LauncherProcessTest, TheDotsOfAnExtractionShowBeforeTheLauncherGoesOn) {
   const std::string shown = temp_.file("shown.txt");
   ASSERT_EQ(::mkdir(out.c_str(), 0700), 0);
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // A writer that says nothing yet keeps the launcher waiting for the input file.
+  const int writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
   ProcessOptions options;
   options.workingDirectory = out;
   RunningProcess process = startProcess(
@@ -355,7 +358,7 @@ TEST_F(LauncherProcessTest, TheDotsOfAnExtractionShowBeforeTheLauncherGoesOn) {
   waitUntil([&] { return readFile(shown) == dots; }, 5);
   const std::string whileWaiting = readFile(shown);
   // An empty input file lets the launcher go on to its end.
-  ::close(::open(fifo.c_str(), O_WRONLY));
+  ::close(writer);
   process.wait();
   EXPECT_EQ(whileWaiting, dots);
 }

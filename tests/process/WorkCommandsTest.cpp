@@ -355,6 +355,8 @@ TEST_F(WorkCommandsTest, ATemporaryDirectoryWithoutProgramsEndsTheRun) {
   NoExecMount mount(root);
   if (!mount.mounted())
     GTEST_SKIP() << "cannot mount a noexec file system here";
+  // A fresh tmpfs is writable by everybody; a destination typed below it must be the user's.
+  ::chmod(root.c_str(), 0755);
   writeFile(temp_.file("installer.sh"), "#!/bin/sh\nprintf 'JVM_EXE: bin/java\\n' > jvm\n");
   // Entries: 0 script, 1 launch script, 2 verification class, 3 installer, 4 launcher.
   for (const char *script : {"  INSTALL_JVM 0\n", "  EXECUTE_LAUNCHER 4\n"}) {

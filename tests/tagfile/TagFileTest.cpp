@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -327,6 +329,48 @@ TEST_F(TagFileTest, WrittenTextReadsBackTheSameTags) {
   TagFile readBack;
   readBack.parse(tags.toText().view(), "round.tag");
   EXPECT_EQ(dump(readBack), dump(tags));
+}
+
+// What would not read back exactly is refused with the tag's name, never written changed:
+// the format has no escape for a line break, and the reader trims names and drops empty list
+// values.
+TEST_F(TagFileTest, TheWriterRefusesWhatWouldNotReadBack) {
+  const std::string badValue = ": its value holds a line feed, a carriage return or a NUL byte.";
+  const std::string badName = ": a tag name must be non-empty, without a colon, a line break, "
+                              "a NUL byte or blanks at its ends.";
+  struct Case {
+    const char *label;
+    std::string name;
+    std::vector<std::string> values;
+    std::string error;
+  } cases[] = {
+      {"line feed", "JVM_FILE", {"/tmp/a\nb/qgjX"}, "Cannot write the tag JVM_FILE" + badValue},
+      {"carriage return", "JVM_HOME", {"/opt/a\rb"}, "Cannot write the tag JVM_HOME" + badValue},
+      {"NUL", "X", {std::string("a\0b", 3)}, "Cannot write the tag X" + badValue},
+      {"empty list value",
+       "JVM",
+       {"a.jvm", ""},
+       "Cannot write the tag JVM: an empty value in a list would be lost."},
+      {"colon in the name", "A:B", {"x"}, "Cannot write the tag A:B" + badName},
+      {"blank at the end of the name", "A ", {"x"}, "Cannot write the tag A " + badName},
+      {"line feed in the name", "A\nB", {"x"}, "Cannot write the tag A\\x0AB" + badName},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.label);
+    TagFile tags;
+    tags.setValue("FIRST", "fine");
+    for (const std::string &value : c.values)
+      tags.addValue(SString(c.name), SString(value));
+    try {
+      tags.toText();
+      ADD_FAILURE() << "no error";
+    } catch (const LauncherException &e) {
+      EXPECT_EQ(e.getMessage().str(), c.error);
+    }
+    const std::string path = dir.file("written.tag");
+    EXPECT_THROW(tags.write(SString(path)), LauncherException);
+    EXPECT_FALSE(std::filesystem::exists(path));
+  }
 }
 
 } // namespace

@@ -1,5 +1,4 @@
-// Depth-first directory walkers, the search of the file system for named files, and the
-// check that a found program is one that only trusted users could have put there.
+// Depth-first directory walkers and the search of the file system for named files.
 #include "native/launcher/linux/FileNavigator.h"
 
 #include "base/Handles.h"
@@ -83,12 +82,6 @@ bool isAtOrBelow(const SString &path, const SString &directory) {
   ensureTrailingSeparator(prefix);
   return path.startsWith(prefix.view());
 }
-
-bool isTrustedOwner(const struct stat &status) {
-  return status.st_uid == 0 || status.st_uid == ::geteuid();
-}
-
-constexpr mode_t kWritableByOthers = S_IWGRP | S_IWOTH;
 
 } // namespace
 
@@ -297,30 +290,4 @@ void searchFileSystem(const StringDeque &names, FileFindListener &listener,
     if (finder.walk(root))
       return;
   }
-}
-
-bool isTrustedPath(const SString &path) {
-  if (!path.startsWith("/"))
-    return false;
-  struct stat status {};
-  if (::lstat(path.cStr(), &status) != 0 || !isTrustedOwner(status))
-    return false;
-  if (S_ISLNK(status.st_mode)) {
-    // A link has no permissions of its own; what it leads to must pass as well.
-    char resolved[PATH_MAX];
-    return ::realpath(path.cStr(), resolved) != nullptr && isTrustedPath(SString(resolved));
-  }
-  if ((status.st_mode & kWritableByOthers) != 0)
-    return false;
-  SString directory = path;
-  while (directory != "/") {
-    const SString::size_type slash = directory.rfind('/');
-    directory = slash == 0 ? SString("/") : directory.substring(0, slash);
-    if (::lstat(directory.cStr(), &status) != 0 || !S_ISDIR(status.st_mode) ||
-        !isTrustedOwner(status))
-      return false;
-    if ((status.st_mode & kWritableByOthers) != 0 && (status.st_mode & S_ISVTX) == 0)
-      return false;
-  }
-  return true;
 }

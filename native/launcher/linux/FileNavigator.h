@@ -126,9 +126,3 @@ private:
 // stops at the first walk that the listener ended.
 void searchFileSystem(const StringDeque &names, FileFindListener &listener,
                       const SString &tempDirectory);
-
-// True when path and every directory above it belong to root or to the effective user and
-// cannot be written by group or others (a directory that others may write passes with the
-// sticky bit, as /var/tmp has): nobody else can have put a program there. A link is looked at
-// as itself (its owner), and then what it leads to must pass too.
-bool isTrustedPath(const SString &path);

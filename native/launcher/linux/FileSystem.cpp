@@ -4,9 +4,11 @@
 #include "base/LauncherException.h"
 #include "base/Log.h"
 #include "base/SystemError.h"
+#include "base/TextFunctions.h"
 #include "native/launcher/linux/FileNavigator.h"
 #include "native/launcher/linux/Platform.h"
 #include "native/launcher/linux/PlatformTexts.h"
+#include "native/launcher/linux/Signals.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -14,7 +16,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
 #include <random>
+#include <string>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -216,6 +220,59 @@ UniqueFd openRegularFile(const SString &path) {
   // Reads of a regular file never wait anyway; the flag only kept the open from blocking.
   ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
   return fd;
+}
+
+const char *describeFileKind(mode_t mode) {
+  if (S_ISDIR(mode))
+    return platformtext::kKindDirectory;
+  if (S_ISCHR(mode) || S_ISBLK(mode))
+    return platformtext::kKindDevice;
+  if (S_ISSOCK(mode))
+    return platformtext::kKindSocket;
+  return nullptr;
+}
+
+std::optional<SString> readNamedFile(const SString &path, std::size_t limit) {
+  // Without O_NONBLOCK, opening a FIFO waits for a writer for ever.
+  const UniqueFd fd(retryOnEintr(
+      [&] { return ::open(path.cStr(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY); }));
+  if (!fd)
+    return std::nullopt;
+  struct stat status {};
+  if (::fstat(fd.get(), &status) != 0)
+    return std::nullopt;
+  const auto tooLarge = [&] {
+    return LauncherException(platformtext::kCannotRead + path + platformtext::kHoldsMoreThan +
+                             formatLong(static_cast<long>(limit >> 20)) + platformtext::kMiB);
+  };
+  // A device may never end (/dev/zero), a directory reads as nothing at all.
+  if (const char *kind = describeFileKind(status.st_mode))
+    throw LauncherException(platformtext::kCannotRead + path + platformtext::kItIs + kind + ".");
+  if (S_ISREG(status.st_mode) && static_cast<std::uint64_t>(status.st_size) > limit)
+    throw tooLarge();
+  std::string content;
+  std::vector<char> buffer(64 * 1024);
+  for (;;) {
+    throwIfTerminationRequested();
+    const ssize_t got = ::read(fd.get(), buffer.data(), buffer.size());
+    if (got == 0)
+      break;
+    if (got > 0) {
+      if (content.size() + static_cast<std::size_t>(got) > limit)
+        throw tooLarge();
+      content.append(buffer.data(), static_cast<std::size_t>(got));
+      continue;
+    }
+    if (errno == EINTR)
+      continue;
+    if (errno != EAGAIN)
+      throw LauncherException(systemErrorMessage((platformtext::kCannotRead + path + ": ").cStr()));
+    // A pipe with a writer that has nothing to say yet: wait for it or for a signal.
+    struct pollfd waits[2] = {{fd.get(), POLLIN, 0}, {terminationNotifier(), POLLIN, 0}};
+    if (::poll(waits, waits[1].fd >= 0 ? 2 : 1, -1) > 0 && (waits[1].revents & POLLIN) != 0)
+      drainTerminationNotifier();
+  }
+  return SString(content.data(), static_cast<SString::size_type>(content.size()));
 }
 
 void removeLauncherFile(const SString &launcherPath) {

@@ -5,7 +5,9 @@
 #include "base/Handles.h"
 #include "base/SString.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <sys/types.h>
 
 // True when the status of path can be read (symbolic links followed).
@@ -26,6 +28,19 @@ void removeTree(const SString &path);
 // for a writer when it is a FIFO. An invalid descriptor otherwise, errno telling why: EINVAL
 // for a FIFO, a device, a socket or a directory, whose reading could block or never end.
 UniqueFd openRegularFile(const SString &path);
+
+// The whole content of a file that the caller named (an input file, a tag file, a list
+// file), read so that nothing can stall the run: the file is opened without waiting for a
+// writer, regular files and pipes are read (a FIFO without a writer reads as empty, so
+// /dev/stdin and a shell's <(...) work), and a termination signal that arrives while a pipe
+// is waited for raises TerminationRequested. Empty (no value) when the file cannot be
+// opened, errno telling why. Raises LauncherException "Cannot read PATH: it is a directory."
+// (a device, a socket) for other kinds, and "Cannot read PATH: it holds more than N MiB."
+// when it is larger than limit bytes.
+std::optional<SString> readNamedFile(const SString &path, std::size_t limit);
+// What kind of file mode is, for a message: "a directory", "a device", "a socket"; null for
+// a regular file, a FIFO or a link.
+const char *describeFileKind(mode_t mode);
 
 // Adds the execute bits 0111 to the file's mode; failures are ignored.
 void makeExecutable(const SString &path);

@@ -29,4 +29,23 @@ inline constexpr const char *kCaptureLostEnd = " bytes of it were read and dropp
 inline constexpr const char *kSkippingKernelFileSystem = "Not searching ";
 inline constexpr const char *kSkippingKernelFileSystemEnd =
     ": a kernel file system holds no Java VM.";
+
+// Files the caller names: "Cannot read PATH: it is a directory."
+inline constexpr const char *kCannotRead = "Cannot read ";
+inline constexpr const char *kItIs = ": it is ";
+inline constexpr const char *kKindDirectory = "a directory";
+inline constexpr const char *kKindDevice = "a device";
+inline constexpr const char *kKindSocket = "a socket";
+inline constexpr const char *kHoldsMoreThan = ": it holds more than ";
+inline constexpr const char *kMiB = " MiB.";
+
+// Why a path is not trusted; each follows the path concerned.
+inline constexpr const char *kNotAbsolute = " is not an absolute path";
+inline constexpr const char *kDoesNotExist = " does not exist";
+inline constexpr const char *kNotADirectory = " is not a directory";
+inline constexpr const char *kLeadsNowhere = " is a link that leads nowhere";
+inline constexpr const char *kOwnedByOtherUser = " is owned by another user (uid ";
+inline constexpr const char *kWritableByOthers = " is writable by other users";
+inline constexpr const char *kWritableByGroup = " is writable by its group (gid ";
+inline constexpr const char *kWritableByGroupEnd = "), which is not its owner's private group";
 } // namespace platformtext
