@@ -2,9 +2,9 @@
 #include "jvm/PathPattern.h"
 
 #include "jvm/JavaVersion.h"
-#include "jvm/SmallFile.h"
-#include "native/launcher/linux/TrustedPath.h"
+#include "native/launcher/linux/AccountFiles.h"
 #include "native/launcher/linux/FileSystem.h"
+#include "native/launcher/linux/TrustedPath.h"
 
 #include <algorithm>
 #include <climits>
@@ -15,32 +15,6 @@
 #include <unistd.h>
 
 namespace {
-// /etc/passwd is read as it is: the launcher is static, and a name-service lookup from a
-// static program loads libraries it cannot rely on.
-constexpr const char *kPasswdFile = "/etc/passwd";
-constexpr std::size_t kPasswdLimit = 4 * 1024 * 1024;
-
-SString passwdHome(uid_t uid) {
-  const std::string text = readSmallRegularFile(kPasswdFile, kPasswdLimit);
-  const std::string wanted = std::to_string(uid);
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos)
-      end = text.size();
-    // name:password:uid:gid:gecos:home:shell
-    std::vector<std::string> fields;
-    std::size_t field = start;
-    for (std::size_t colon; (colon = text.find(':', field)) < end; field = colon + 1)
-      fields.push_back(text.substr(field, colon - field));
-    fields.push_back(text.substr(field, end - field));
-    if (fields.size() >= 6 && fields[2] == wanted)
-      return SString(std::string_view(fields[5]));
-    start = end + 1;
-  }
-  return SString();
-}
-
 SString lastComponent(const SString &path) {
   const SString::size_type slash = path.rfind('/');
   return slash == SString::npos ? path : path.substring(slash + 1);
@@ -91,7 +65,7 @@ SString userHomeDirectory() {
   const SString home = getEnvironment("HOME");
   if (!home.isEmpty())
     return home;
-  return passwdHome(::getuid());
+  return accountHome(::getuid());
 }
 
 SString expandHomeHint(const SString &hint) {

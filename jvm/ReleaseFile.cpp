@@ -2,7 +2,7 @@
 #include "jvm/ReleaseFile.h"
 
 #include "base/TextFunctions.h"
-#include "jvm/SmallFile.h"
+#include "native/launcher/linux/FileSystem.h"
 #include "native/launcher/linux/TrustedPath.h"
 
 #include <sys/utsname.h>

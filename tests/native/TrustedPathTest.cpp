@@ -1,4 +1,5 @@
 // Tests of the trust rule: owners, write bits, sticky directories, links and private groups.
+#include "native/launcher/linux/AccountFiles.h"
 #include "native/launcher/linux/TrustedPath.h"
 
 #include "tests/support/TempDir.h"

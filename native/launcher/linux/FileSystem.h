@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <sys/types.h>
 
 // True when the status of path can be read (symbolic links followed).
@@ -28,6 +29,9 @@ void removeTree(const SString &path);
 // for a writer when it is a FIFO. An invalid descriptor otherwise, errno telling why: EINVAL
 // for a FIFO, a device, a socket or a directory, whose reading could block or never end.
 UniqueFd openRegularFile(const SString &path);
+// The first limit bytes of path when it is a regular file (a link to one counts); empty when
+// it is not one or cannot be opened. A failing read ends the text where it failed.
+std::string readSmallRegularFile(const SString &path, std::size_t limit);
 
 // The whole content of a file that the caller named (an input file, a tag file, a list
 // file), read so that nothing can stall the run: the file is opened without waiting for a

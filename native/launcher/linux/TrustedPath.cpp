@@ -4,13 +4,12 @@
 #include "native/launcher/linux/TrustedPath.h"
 
 #include "base/TextFunctions.h"
+#include "native/launcher/linux/AccountFiles.h"
 #include "native/launcher/linux/FileSystem.h"
 #include "native/launcher/linux/PlatformTexts.h"
 
 #include <climits>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,62 +19,13 @@ namespace pt = platformtext;
 
 namespace {
 
-struct AccountFiles {
-  SString passwd = "/etc/passwd";
-  SString group = "/etc/group";
-};
-
-AccountFiles &accountFiles() {
-  static AccountFiles files;
-  return files;
-}
-
-// The account files are small and owned by root; a missing one reads as empty, which makes
-// no group private.
-std::string readWhole(const SString &path) {
-  std::ifstream in(path.cStr(), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The colon-separated fields of one line of an account file.
-std::vector<std::string_view> fieldsOf(std::string_view line) {
-  std::vector<std::string_view> fields;
-  for (;;) {
-    const std::size_t colon = line.find(':');
-    fields.push_back(line.substr(0, colon));
-    if (colon == std::string_view::npos)
-      return fields;
-    line.remove_prefix(colon + 1);
-  }
-}
-
-template <class Visit> void forEachLine(std::string_view text, Visit visit) {
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    const std::string_view line = text.substr(0, end);
-    if (!line.empty() && line.front() != '#')
-      visit(fieldsOf(line));
-    if (end == std::string_view::npos)
-      return;
-    text.remove_prefix(end + 1);
-  }
-}
-
-bool isNumber(std::string_view text, unsigned long value) {
-  if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos)
-    return false;
-  return std::strtoul(std::string(text).c_str(), nullptr, 10) == value;
-}
-
 bool isTrustedOwner(const struct stat &status) {
   return status.st_uid == 0 || status.st_uid == ::geteuid();
 }
 
 // True when the group of status may write as if it were its owner.
 bool isOwnersPrivateGroup(const struct stat &status) {
-  const AccountFiles &files = accountFiles();
-  return isPrivateGroup(status.st_uid, status.st_gid, readWhole(files.passwd),
-                        readWhole(files.group));
+  return isPrivateGroup(status.st_uid, status.st_gid, passwdText(), groupText());
 }
 
 bool refuse(SString *reason, const SString &text) {
@@ -105,8 +55,8 @@ bool isTrustedEntry(const SString &path, const struct stat &status, bool stickyA
 bool isPrivateGroup(uid_t uid, gid_t gid, std::string_view passwdText, std::string_view groupText) {
   std::string_view account;
   bool accountFound = false;
-  forEachLine(passwdText, [&](const std::vector<std::string_view> &fields) {
-    if (!accountFound && fields.size() > 3 && isNumber(fields[2], uid)) {
+  forEachAccountLine(passwdText, [&](const std::vector<std::string_view> &fields) {
+    if (!accountFound && fields.size() > 3 && isAccountId(fields[2], uid)) {
       account = fields[0];
       accountFound = true;
     }
@@ -114,16 +64,16 @@ bool isPrivateGroup(uid_t uid, gid_t gid, std::string_view passwdText, std::stri
   if (!accountFound || account.empty())
     return false;
   bool sharedAsPrimary = false;
-  forEachLine(passwdText, [&](const std::vector<std::string_view> &fields) {
-    if (fields.size() > 3 && fields[0] != account && isNumber(fields[3], gid))
+  forEachAccountLine(passwdText, [&](const std::vector<std::string_view> &fields) {
+    if (fields.size() > 3 && fields[0] != account && isAccountId(fields[3], gid))
       sharedAsPrimary = true;
   });
   if (sharedAsPrimary)
     return false;
   bool groupFound = false;
   bool privateGroup = false;
-  forEachLine(groupText, [&](const std::vector<std::string_view> &fields) {
-    if (groupFound || fields.size() < 3 || !isNumber(fields[2], gid))
+  forEachAccountLine(groupText, [&](const std::vector<std::string_view> &fields) {
+    if (groupFound || fields.size() < 3 || !isAccountId(fields[2], gid))
       return;
     groupFound = true;
     if (fields[0] != account)
@@ -182,13 +132,4 @@ SString absolutePath(const SString &path) {
   SString absolute = getCurrentDirectory();
   ensureTrailingSeparator(absolute);
   return absolute + path;
-}
-
-void setAccountFilesForTesting(const SString &passwdPath, const SString &groupPath) {
-  AccountFiles &files = accountFiles();
-  files = AccountFiles();
-  if (!passwdPath.isEmpty())
-    files.passwd = passwdPath;
-  if (!groupPath.isEmpty())
-    files.group = groupPath;
 }

@@ -26,7 +26,3 @@ SString absolutePath(const SString &path);
 // password and group files: the group's name is the account's name, it lists no member
 // other than the account, and no other account has it as its primary group.
 bool isPrivateGroup(uid_t uid, gid_t gid, std::string_view passwdText, std::string_view groupText);
-
-// Reads the account files from these paths instead of /etc/passwd and /etc/group; empty
-// texts bring the real ones back.
-void setAccountFilesForTesting(const SString &passwdPath, const SString &groupPath);
