@@ -26,13 +26,12 @@ public:
   JVMValueHandler(LaunchScript &script, const TagFile &jvmFile)
       : script_(script), jvmFile_(jvmFile) {}
 
-  void expandMacro(SString &text, char, SString::size_type start,
-                   SString::size_type &end) override {
-    const SString name = text.substring(start + 1, end - start - 1);
-    SString value = jvmFileValue(jvmFile_, name);
+  SString expandMacro(const MacroReference &reference, char, SString::size_type &) override {
+    const SString name = reference.name();
+    const SString value = jvmFileValue(jvmFile_, name);
     if ((name == lt::kJvmHomeKey || name == lt::kJvmFileKey) && !value.isEmpty())
-      value = script_.insertLiteral(value);
-    text.replace(start, end - start + 1, value);
+      return script_.insertLiteral(value);
+    return value;
   }
 
 private:
@@ -125,15 +124,12 @@ SString LaunchScript::expandJVMValues(const SString &text) {
   return expanded;
 }
 
-void LaunchScript::expandMacro(SString &text, char delimiter, SString::size_type start,
-                               SString::size_type &end) {
-  if (delimiter == '%') {
-    expandFunction(text, start, end);
-    return;
-  }
+SString LaunchScript::expandMacro(const MacroReference &reference, char delimiter,
+                                  SString::size_type &after) {
+  if (delimiter == '%')
+    return expandFunction(reference, after);
   // "#": the environment variable, empty when unset.
-  const SString name = text.substring(start + 1, end - start - 1);
-  text.replace(start, end - start + 1, getEnvironment(name));
+  return getEnvironment(reference.name());
 }
 
 int LaunchScript::execute(LaunchScriptHost &host, const TagFile &jvmFile,

@@ -212,12 +212,16 @@ TEST_F(LaunchScriptTest, WrongCallsAreLaunchScriptErrors) {
       // The second "%" pairs with the third: the name is "% x ".
       {"100%% x %CP%()", "Invalid function name (% x )."},
       {"%CP% x", "Expected left parenthesis. (near character 4)"},
+      // Positions count in the text as it stands, the values before the call included.
+      {"%REPLACE%(\"a\", \"bc\", \"a\") %CP% x", "Expected left parenthesis. (near character 7)"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.command);
     EXPECT_EQ(expandError(c.command, jvm), "Launch script error: " + c.message);
   }
   EXPECT_NE(logText().find("Launch command:\n%cp%()\n"), std::string::npos) << logText();
+  EXPECT_EQ(expandError("%REPLACE%(\"a\", \"\", \"a\")%CP%(\"x", jvm),
+            "Expected double quote to end argument near 6");
 }
 
 TEST_F(LaunchScriptTest, ExpansionsThatNeverEndFail) {
