@@ -47,6 +47,11 @@ enum ErrorCode : int {
   ERR_TEMP_DIRECTORY = 18,
 };
 
+// Makes the user's character type locale (LC_ALL, LC_CTYPE, LANG) the process's, as
+// setlocale(LC_CTYPE, "") does, except where the name settles everything the launcher asks
+// of it (C, POSIX, no name, or a name whose codeset is UTF-8): then the C locale stays and
+// nothing is loaded. What isOutputUtf8 answers is the same either way.
+void useUserCharacterLocale();
 // The language table to use now, 0..26 (0 is English), from LANG.
 int getLanguageIndex();
 // Whether the texts go out in UTF-8 rather than in their language's code page: the locale
