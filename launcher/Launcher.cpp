@@ -250,8 +250,7 @@ SString Launcher::getApplicationArchive(const SString &name) {
     writeError = errno;
   applicationArchivePath_ = target;
   if (writeError != 0)
-    throw LauncherException(getErrorText(ERR_WRITING_FILE) + formatLong(writeError) +
-                            getErrorText(ERR_DISK_SPACE));
+    throw LauncherException(writingErrorText(writeError));
   return applicationArchivePath_;
 }
 
@@ -272,8 +271,7 @@ SString Launcher::saveMatchAsJVMFile(const JVMMatch &match) {
   tagFile->setJVMSettings(match.getHome(), file.path, match.getJVMTemp());
   // Written through the descriptor that created the file: the name is never opened again.
   if (!writeAll(file.fd.get(), tagFile->toText().view()))
-    throw LauncherException(getErrorText(ERR_WRITING_FILE) + formatLong(errno) +
-                            getErrorText(ERR_DISK_SPACE));
+    throw LauncherException(writingErrorText(errno));
   return file.path;
 }
 

@@ -21,19 +21,6 @@
 
 namespace lt = launchertext;
 
-namespace {
-// Makes directory and every missing one above it; 0 or the errno of the failure.
-int makeDirectories(const SString &directory) {
-  for (SString::size_type slash = directory.find('/', 1);; slash = directory.find('/', slash + 1)) {
-    const SString part = slash == SString::npos ? directory : directory.substring(0, slash);
-    if (::mkdir(part.cStr(), 0777) != 0 && errno != EEXIST)
-      return errno;
-    if (slash == SString::npos)
-      return isDirectory(directory) ? 0 : ENOTDIR;
-  }
-}
-} // namespace
-
 SString Launcher::extractVerifyArchive() {
   SString path;
   for (const FileIndexEntry &entry : launcherFile_.getEntries())
@@ -148,12 +135,7 @@ void Launcher::doInstallJVM(int mode) {
     enableConsoleOutput();
     showStatus(4);
   }
-  const FileIndexEntry *installer = nullptr;
-  for (const FileIndexEntry &entry : launcherFile_.getEntries())
-    if (entry.getType() == FILE_JVM_INSTALLER) {
-      installer = &entry;
-      break;
-    }
+  const FileIndexEntry *installer = launcherFile_.firstEntryOfType(FILE_JVM_INSTALLER);
   if (!installer)
     throw LauncherException(getErrorText(ERR_NO_JVM_INSTALLER));
   const SString destination = mode == 2 ? promptedDestination() : createTempDirectory();

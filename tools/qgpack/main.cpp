@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -287,7 +286,7 @@ int runCreate(const std::vector<std::string> &args) {
 }
 
 bool hasIdentification(const std::string &path) {
-  UniqueFd fd(retryOnEintr([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }));
+  const UniqueFd fd = openForReading(SString(path.c_str()));
   struct stat status {};
   if (!fd || ::fstat(fd.get(), &status) != 0)
     usageError("cannot read " + path + ": " + std::strerror(errno));

@@ -171,3 +171,10 @@ SString getErrorText(int code) {
   // Ids 34 and 35 are not error texts, so the codes from 15 on skip them.
   return getMessage(code < ERR_WRITING_FILE ? code + 19 : code + 21);
 }
+
+SString writingErrorText(int errorNumber) {
+  SString text = getErrorText(ERR_WRITING_FILE);
+  if (errorNumber != 0)
+    text += formatLong(errorNumber);
+  return text + getErrorText(ERR_DISK_SPACE);
+}

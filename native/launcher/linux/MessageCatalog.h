@@ -64,6 +64,9 @@ const char *getLanguageCode(int index);
 SString getMessage(int id, const char *argument = nullptr);
 // The text of a launcher error code; an empty string outside 0..18.
 SString getErrorText(int code);
+// The text of a failed write: the texts of ERR_WRITING_FILE and ERR_DISK_SPACE around the
+// error number, or meeting directly when errorNumber is 0 (no room found beforehand).
+SString writingErrorText(int errorNumber);
 
 // Runs body; a LauncherException from it comes back with the text of the error code
 // directly in front of its own.
