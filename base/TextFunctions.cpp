@@ -83,6 +83,17 @@ void ensureTrailingSeparator(SString &path) {
     path.append('/');
 }
 
+bool splitNameValue(const SString &text, SString &name, SString &value) {
+  const SString::size_type equals = text.find('=');
+  if (equals == SString::npos)
+    return false;
+  name = text.substring(0, equals);
+  name.trim(BLANK_CHARS);
+  value = text.substring(equals + 1);
+  value.trim(BLANK_CHARS);
+  return true;
+}
+
 SString nextArgument(const SString &text, SString::size_type &pos, bool quoted) {
   const SString::size_type length = text.length();
   if (!quoted) {

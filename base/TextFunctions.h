@@ -29,6 +29,10 @@ void readLine(const SString &text, SString::size_type &pos, SString &line);
 // Appends "/" to a non-empty path that does not end with one.
 void ensureTrailingSeparator(SString &path);
 
+// Splits "NAME=VALUE" at its first "=" into name and value, each trimmed of BLANK_CHARS.
+// False, name and value untouched, when text holds no "=".
+bool splitNameValue(const SString &text, SString &name, SString &value);
+
 // One argument from pos. Quoted (pos just after an opening '"'): up to the closing quote,
 // two quotes standing for one; pos ends after the closing quote, or npos at the end.
 // Raises LauncherException "Expected double quote to end argument near N" when unterminated.

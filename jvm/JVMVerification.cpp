@@ -15,6 +15,9 @@ namespace {
 // A JVM answers the verification in a few lines; one that writes without end must not fill
 // the memory before its time is up.
 constexpr std::size_t kVerifyOutputLimit = std::size_t{1} << 20;
+// The progress steps of one candidate: refused before its JVM runs, and verified by a run.
+constexpr int kStepsOfRefusedCandidate = 2;
+constexpr int kStepsOfVerifiedCandidate = 6;
 
 // A control character in a directory name has no business in a JVM's home, and would cut
 // the command line or the log.
@@ -39,7 +42,7 @@ std::unique_ptr<JVMMatch> JVMFile::verify(JVMSearchHost &host, const SString &ho
   if (exe.isEmpty() || home.isEmpty())
     return nullptr;
   StatusScope scope;
-  showSearchStatus(3, getDescription());
+  showSearchStatus(SEARCH_VERIFYING, getDescription());
   SString fullPath = home;
   ensureTrailingSeparator(fullPath);
   fullPath += exe;
@@ -47,13 +50,13 @@ std::unique_ptr<JVMMatch> JVMFile::verify(JVMSearchHost &host, const SString &ho
   if (hasControlCharacter(home)) {
     log(jt::kUnsafeCandidate + home, LOG_WARNING);
     refuse(home, jt::kRefusedUnsafe);
-    stepProgress(2);
+    stepProgress(kStepsOfRefusedCandidate);
     return nullptr;
   }
   if (!pathExists(fullPath)) {
     log(fullPath + jt::kDoesNotExist);
     refuse(home, jt::kRefusedNoExecutable + exe);
-    stepProgress(2);
+    stepProgress(kStepsOfRefusedCandidate);
     return nullptr;
   }
   if (!runVerifyClass(host, home, classpath, className))
@@ -96,16 +99,11 @@ bool JVMFile::runVerifyClass(JVMSearchHost &host, const SString &home, const SSt
   StringPairPtrDeque expected;
   if (const StringDeque *properties = tagFile_->findValues(jt::kJvmPropertiesKey)) {
     for (const SString &entry : *properties) {
-      const SString::size_type equals = entry.find('=');
-      if (equals == SString::npos) {
+      auto pair = std::make_unique<StringPair>();
+      if (!splitNameValue(entry, pair->name, pair->value)) {
         log(jt::kInvalidProperty + entry + jt::kInvalidPropertyIn + getName(), LOG_WARNING);
         continue;
       }
-      auto pair = std::make_unique<StringPair>();
-      pair->name = entry.substring(0, equals);
-      pair->name.trim(BLANK_CHARS);
-      pair->value = entry.substring(equals + 1);
-      pair->value.trim(BLANK_CHARS);
       command += " " + pair->name;
       expected.add(std::move(pair));
     }
@@ -128,7 +126,7 @@ bool JVMFile::runVerifyClass(JVMSearchHost &host, const SString &home, const SSt
   }
   if (!passed)
     refuse(home, refusal);
-  stepProgress(6);
+  stepProgress(kStepsOfVerifiedCandidate);
   return passed;
 }
 

@@ -337,8 +337,8 @@ int Launcher::doLaunchById(int fileId, short seconds) {
 
 int Launcher::launch(LaunchScript &script, const TagFile &jvmFile, short seconds) {
   if (seconds > 0) {
-    showStatus(3);
-    showSearchStatus(0, SString());
+    showStatus(STATUS_RUNNING);
+    showSearchStatus(SEARCH_NONE, SString());
   }
   // The number has no other use: no timer runs.
   disableConsoleOutput();
@@ -348,7 +348,7 @@ int Launcher::launch(LaunchScript &script, const TagFile &jvmFile, short seconds
 }
 
 void Launcher::doInitializeUI() {
-  showStatus(0);
-  showSearchStatus(0, SString());
+  showStatus(STATUS_INITIALIZING);
+  showSearchStatus(SEARCH_NONE, SString());
   enableConsoleOutput();
 }

@@ -31,12 +31,7 @@ SString Launcher::extractVerifyArchive() {
 
 void Launcher::doFindJVM(bool showUI, bool showFailureMessage) {
   log(lt::kFindingJVM);
-  if (showUI) {
-    showStatus(1);
-    enableConsoleOutput();
-  } else {
-    disableConsoleOutput();
-  }
+  beginSearchOutput(showUI);
   setStringVariable(1, SString());
   setStringVariable(2, SString());
   setNumericVariable(1, 0);
@@ -67,12 +62,7 @@ void Launcher::doFindJVM(bool showUI, bool showFailureMessage) {
 }
 
 void Launcher::doVerify(bool showUI, bool showFailureMessage, int fileId) {
-  if (showUI) {
-    showStatus(1);
-    enableConsoleOutput();
-  } else {
-    disableConsoleOutput();
-  }
+  beginSearchOutput(showUI);
   const FileIndexEntry *entry = launcherFile_.findEntryById(static_cast<std::uint32_t>(fileId));
   if (!entry)
     throw LauncherException(lt::kVerifyNoEntry + formatLong(fileId) + lt::kVerifyNoEntryEnd);
@@ -88,7 +78,7 @@ void Launcher::verifyJVMFile(bool showUI, bool showFailureMessage, TagFile &jvmT
                              const SString &home) {
   setNumericVariable(1, 0);
   if (showUI)
-    showSearchStatus(3, jvmTagFile.getValue(jvmtext::kDescKey));
+    showSearchStatus(SEARCH_VERIFYING, jvmTagFile.getValue(jvmtext::kDescKey));
   JVMFile jvmFile(jvmTagFile);
   SString classpath, className;
   launcherFile_.getJVMFiles().getVerifyClass(*this, classpath, className);
@@ -133,7 +123,7 @@ void Launcher::doInstallJVM(int mode) {
     disableConsoleOutput();
   } else {
     enableConsoleOutput();
-    showStatus(4);
+    showStatus(STATUS_PREPARING_JVM);
   }
   const FileIndexEntry *installer = launcherFile_.firstEntryOfType(FILE_JVM_INSTALLER);
   if (!installer)

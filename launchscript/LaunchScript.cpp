@@ -4,6 +4,7 @@
 
 #include "base/LauncherException.h"
 #include "base/Log.h"
+#include "base/ScopeGuard.h"
 #include "base/TextFunctions.h"
 #include "launchscript/FunctionArguments.h"
 #include "launchscript/JVMValues.h"
@@ -159,6 +160,9 @@ int LaunchScript::execute(LaunchScriptHost &host, const TagFile &jvmFile,
 
   const SString savedJavaHome = getEnvironment(lt::kJavaHomeVariable);
   setEnvironment(lt::kJavaHomeVariable, jvmFile.getValue(lt::kJvmHomeKey));
+  // Restored however the run ends; a variable that was unset comes back set and empty.
+  const ScopeGuard restoreJavaHome(
+      [&savedJavaHome] { setEnvironment(lt::kJavaHomeVariable, savedJavaHome); });
   const int type = host.getLauncherType(host.getLauncherPath());
   if (type == 0 || type == 2) {
     if (const StringDeque *settings = jvmFile.findValues(lt::kSetEnvForWizardKey)) {
@@ -166,11 +170,10 @@ int LaunchScript::execute(LaunchScriptHost &host, const TagFile &jvmFile,
         setting.trim(BLANK_CHARS);
         if (setting.isEmpty())
           continue;
-        const SString::size_type equals = setting.find('=');
-        SString name = setting.substring(0, equals);
-        SString value = equals == SString::npos ? SString() : setting.substring(equals + 1);
-        name.trim(BLANK_CHARS);
-        value.trim(BLANK_CHARS);
+        // A setting without "=" sets its name to the empty value.
+        SString name = setting;
+        SString value;
+        splitNameValue(setting, name, value);
         setEnvironment(name, value);
       }
     }
@@ -189,7 +192,6 @@ int LaunchScript::execute(LaunchScriptHost &host, const TagFile &jvmFile,
   options.captureLimit = captureLimit_;
   timedOut_ = false;
   const int code = runCommand(command, options);
-  setEnvironment(lt::kJavaHomeVariable, savedJavaHome);
 
   if (!console && captureOutput_) {
     log(lt::kOutputHeader);

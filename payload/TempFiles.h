@@ -7,8 +7,8 @@
 
 // Stores the root as given, unchecked (the -qg:tempdir option).
 void setTempRoot(const SString &path);
-// The root, "/tmp" when none was set. Raises LauncherException with message 39 naming the
-// root when it does not exist or is not a directory.
+// The root, "/tmp" when none was set. Raises LauncherException with MSG_BAD_TEMP_ROOT naming
+// the root when it does not exist or is not a directory.
 SString getTempRoot();
 
 // New names have the form DIR/qgjXXXXXX (six of a-z, A-Z, 0-9), where DIR is TMPDIR when
@@ -17,7 +17,7 @@ SString getTempRoot();
 
 // Creates a new empty directory (mode 0700) and registers it for removal. Raises
 // LauncherException with the system's error text when it cannot be created, or the root's
-// message 39.
+// MSG_BAD_TEMP_ROOT.
 SString createTempDirectory();
 // Creates a new empty file (mode 0600) and registers it for removal; the file comes back
 // open for writing, so that nobody can put another file in its place before it is written.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,14 @@ protected:
     ProcessResult result = runProcess(program, arguments, options);
     EXPECT_EQ(result.err, "") << "the launcher never writes to standard error";
     return result;
+  }
+
+  // True when a temporary file or directory of the launcher is left in the test directory.
+  bool anyTemporaryLeft() const {
+    for (const auto &item : std::filesystem::directory_iterator(temp_.path()))
+      if (item.path().filename().string().rfind("qgj", 0) == 0)
+        return true;
+    return false;
   }
 
   TempDir temp_;
