@@ -1,6 +1,8 @@
 // JVMFile: one JVM description file, read from a tag file that it does not own; the
 // resolver of "@" references to its values; the verification of a candidate JVM home against
-// it, and its three searches by hints.
+// it, and its three searches by hints. JVMFile.cpp holds the values and the "@" references,
+// JVMVerification.cpp the verification (verify, verifyAtJVMHome, runVerifyClass,
+// checkVerifyOutput and the refusal report), JVMSearch.cpp the searches by hints.
 #pragma once
 
 #include "base/Deque.h"
