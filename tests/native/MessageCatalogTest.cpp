@@ -389,4 +389,8 @@ TEST(MessageCatalog, ErrorCodes) {
     SCOPED_TRACE(c.code);
     EXPECT_EQ(SString(c.text), getErrorText(c.code));
   }
+  // A write that failed names its error number; no room found beforehand names none.
+  const SString noSpace = getErrorText(ERR_DISK_SPACE);
+  EXPECT_EQ(writingErrorText(28), "Error writing file = 28" + noSpace);
+  EXPECT_EQ(writingErrorText(0), "Error writing file = " + noSpace);
 }
