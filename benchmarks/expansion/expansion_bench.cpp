@@ -72,7 +72,7 @@ int main(int argc, char **argv) {
   // adds time.
   double smallTime = 1e9;
   double largeTime = 1e9;
-  for (int round = 0; round < 15; ++round) {
+  for (int round = 0; round < 41; ++round) {
     const double s = timeExpansion(small, jvm);
     const double l = timeExpansion(large, jvm);
     if (s < 0 || l < 0) {
