@@ -38,7 +38,8 @@ void LauncherFile::readIndex(bool parseTagEntries) {
       readEntries(stream);
       readIntegrityRecord(stream);
       logEntries();
-      if (parseTagEntries && !isIndexIntact())
+      // The digests read the file already open: what is checked is what is parsed.
+      if (parseTagEntries && !isIndexIntact(::fileno(stream)))
         throw LauncherException(payloadtext::kIndexDamaged);
       if (parseTagEntries)
         applyEmbeddedFiles(stream);
@@ -111,7 +112,7 @@ void LauncherFile::applyEmbeddedFiles(std::FILE *stream) {
     // Every tag entry is parsed, even when its role is taken, so that its syntax is checked.
     if (!liesWithin(entry, fileSize_))
       throw entryBeyondEnd(entry);
-    if (!isEntryIntact(entry))
+    if (!isEntryIntact(entry, ::fileno(stream)))
       throw entryDamaged(entry);
     entry.parseTagFile(stream);
     TagFile &tagFile = *entry.getTagFile();

@@ -109,6 +109,10 @@ private:
   // Reads the integrity record that fills the gap after the index, when there is one.
   void readIntegrityRecord(std::FILE *stream);
   void logEntries() const;
+  // isIndexIntact and isEntryIntact over fd, the launcher file open for reading (-1: it
+  // could not be opened, which no digest matches).
+  bool isIndexIntact(int fd) const;
+  bool isEntryIntact(const FileIndexEntry &entry, int fd) const;
 
   SString launcherPath_;
   // Destroyed bottom-up: the objects that read tag files go before the tag files.

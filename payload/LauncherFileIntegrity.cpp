@@ -47,25 +47,31 @@ void LauncherFile::readIntegrityRecord(std::FILE *stream) {
 }
 
 bool LauncherFile::isIndexIntact() const {
+  return !integrity_ || isIndexIntact(openForReading(launcherPath_).get());
+}
+
+bool LauncherFile::isIndexIntact(int fd) const {
   if (!integrity_)
     return true;
   if (recordStart_ != indexEnd_)
     return false;
-  const UniqueFd fd = openForReading(launcherPath_);
   const std::optional<Digest> digest =
-      fd ? digestOf(fd.get(), indexOffset_, indexEnd_ - indexOffset_) : std::nullopt;
+      fd >= 0 ? digestOf(fd, indexOffset_, indexEnd_ - indexOffset_) : std::nullopt;
   return digest == integrity_->indexDigest;
 }
 
 bool LauncherFile::isEntryIntact(const FileIndexEntry &entry) const {
+  return !integrity_ || isEntryIntact(entry, openForReading(launcherPath_).get());
+}
+
+bool LauncherFile::isEntryIntact(const FileIndexEntry &entry, int fd) const {
   if (!integrity_)
     return true;
   const auto position = static_cast<std::size_t>(entry.getPosition());
   if (position >= integrity_->entryDigests.size())
     return false;
-  const UniqueFd fd = openForReading(launcherPath_);
   const std::optional<Digest> digest =
-      fd ? digestOf(fd.get(), entry.getOffset(), entry.getLength()) : std::nullopt;
+      fd >= 0 ? digestOf(fd, entry.getOffset(), entry.getLength()) : std::nullopt;
   return digest == integrity_->entryDigests[position];
 }
 
