@@ -83,6 +83,17 @@ void ensureTrailingSeparator(SString &path) {
     path.append('/');
 }
 
+bool splitNameValue(const SString &text, SString &name, SString &value) {
+  const SString::size_type equals = text.find('=');
+  if (equals == SString::npos)
+    return false;
+  name = text.substring(0, equals);
+  name.trim(BLANK_CHARS);
+  value = text.substring(equals + 1);
+  value.trim(BLANK_CHARS);
+  return true;
+}
+
 SString nextArgument(const SString &text, SString::size_type &pos, bool quoted) {
   const SString::size_type length = text.length();
   if (!quoted) {
@@ -98,22 +109,33 @@ SString nextArgument(const SString &text, SString::size_type &pos, bool quoted) 
   }
 
   SString result;
+  if (!readQuotedArgument(text, pos, result))
+    raiseUnterminatedArgument(pos);
+  return result;
+}
+
+void raiseUnterminatedArgument(std::uint64_t position) {
+  throw LauncherException(SString(fixedtext::kExpectedDoubleQuote) +
+                          formatLong(static_cast<long>(position)));
+}
+
+bool readQuotedArgument(const SString &text, SString::size_type &pos, SString &argument) {
+  const SString::size_type length = text.length();
   SString::size_type q = pos < length ? text.find('"', pos) : SString::npos;
   while (q != SString::npos) {
     if (q + 1 >= length || text.charAt(q + 1) != '"') {
-      result.append(text.view().substr(pos, q - pos));
+      argument.append(text.view().substr(pos, q - pos));
       pos = q + 1 >= length ? SString::npos : q + 1;
-      return result;
+      return true;
     }
     // Two quotes stand for one; a pair that ends the text leaves the argument open.
     if (q + 2 >= length)
       break;
-    result.append(text.view().substr(pos, q + 1 - pos));
+    argument.append(text.view().substr(pos, q + 1 - pos));
     pos = q + 2;
     q = text.find('"', pos);
   }
-  throw LauncherException(SString(fixedtext::kExpectedDoubleQuote) +
-                          formatLong(static_cast<long>(pos)));
+  return false;
 }
 
 SString nextWord(const SString &text, SString::size_type &pos, bool &noWord) {

@@ -3,6 +3,7 @@
 
 #include "base/SString.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -28,11 +29,20 @@ void readLine(const SString &text, SString::size_type &pos, SString &line);
 // Appends "/" to a non-empty path that does not end with one.
 void ensureTrailingSeparator(SString &path);
 
+// Splits "NAME=VALUE" at its first "=" into name and value, each trimmed of BLANK_CHARS.
+// False, name and value untouched, when text holds no "=".
+bool splitNameValue(const SString &text, SString &name, SString &value);
+
 // One argument from pos. Quoted (pos just after an opening '"'): up to the closing quote,
 // two quotes standing for one; pos ends after the closing quote, or npos at the end.
 // Raises LauncherException "Expected double quote to end argument near N" when unterminated.
 // Unquoted: up to the next blank; pos is left on the blank, or npos at the end.
 SString nextArgument(const SString &text, SString::size_type &pos, bool quoted);
+// The quoted reading of nextArgument, appending to argument: false, pos on the position the
+// error text would name, when the argument is unterminated.
+bool readQuotedArgument(const SString &text, SString::size_type &pos, SString &argument);
+// Raises nextArgument's error for an argument left open, naming position.
+[[noreturn]] void raiseUnterminatedArgument(std::uint64_t position);
 
 // One word separated by C-locale white space. noWord is set when none is left; then the
 // result is empty and pos = length. Otherwise pos ends one past the delimiter.

@@ -14,20 +14,17 @@ namespace {
 
 class MapHandler final : public MacroHandler {
 public:
-  void expandMacro(SString &text, char delimiter, SString::size_type start,
-                   SString::size_type &end) override {
-    const std::string name = text.substring(start + 1, end - start - 1).str();
+  SString expandMacro(const MacroReference &reference, char delimiter,
+                      SString::size_type &after) override {
+    const std::string name = reference.name().str();
     SString value(kValues.count(name) ? kValues.at(name) : std::string());
     if (delimiter == '%') {
-      SString::size_type position = end + 1;
       StringDeque arguments;
-      parseFunctionArguments(text, position, arguments);
+      parseFunctionArguments(reference.text(), after, arguments);
       for (const SString &argument : arguments)
         value.append(argument);
-      text.replace(start, position - start, value);
-      return;
     }
-    text.replace(start, end - start + 1, value);
+    return value;
   }
 
 private:

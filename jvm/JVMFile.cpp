@@ -16,9 +16,8 @@ bool JVMFile::isSearchAll() const {
   return tagFile_->getBoolean(jvmtext::kSearchAllKey, false);
 }
 
-void JVMFile::expandMacro(SString &text, char, SString::size_type start, SString::size_type &end) {
-  const SString name = text.substring(start + 1, end - start - 1);
-  text.replace(start, end - start + 1, jvmFileValue(*tagFile_, name));
+SString JVMFile::expandMacro(const MacroReference &reference, char, SString::size_type &) {
+  return jvmFileValue(*tagFile_, reference.name());
 }
 
 SString JVMFile::expandMacros(const SString &text) {

@@ -1,6 +1,8 @@
 // JVMFile: one JVM description file, read from a tag file that it does not own; the
 // resolver of "@" references to its values; the verification of a candidate JVM home against
-// it, and its three searches by hints.
+// it, and its three searches by hints. JVMFile.cpp holds the values and the "@" references,
+// JVMVerification.cpp the verification (verify, verifyAtJVMHome, runVerifyClass,
+// checkVerifyOutput and the refusal report), JVMSearch.cpp the searches by hints.
 #pragma once
 
 #include "base/Deque.h"
@@ -33,10 +35,10 @@ public:
   // SEARCH_ALL read as a truth value, false when absent or no number.
   bool isSearchAll() const;
 
-  // Replaces "@NAME@" (start and end at the two "@") by the first value of NAME, empty when
+  // The value of the reference "@NAME@": the first value of NAME, empty when
   // the key is absent; the value of JVM_HOME loses one trailing backslash.
-  void expandMacro(SString &text, char delimiter, SString::size_type start,
-                   SString::size_type &end) override;
+  SString expandMacro(const MacroReference &reference, char delimiter,
+                      SString::size_type &after) override;
   // text with every "@" reference to this file's values expanded.
   SString expandMacros(const SString &text);
 

@@ -21,8 +21,8 @@ public:
   void addJVMFile(std::unique_ptr<JVMFile> jvmFile) { jvmFiles_.add(std::move(jvmFile)); }
   const JVMFilePtrDeque &getJVMFiles() const { return jvmFiles_; }
   int getJVMFileCount() const { return jvmFiles_.count(); }
-  // The JVM file at index. Raises LauncherException with the text of error code 4 ("Invalid
-  // JVM file id.") outside 0..count-1.
+  // The JVM file at index. Raises LauncherException with the text of ERR_INVALID_JVM_FILE_ID
+  // ("Invalid JVM file id.") outside 0..count-1.
   JVMFile &getJVMFile(int index) const;
 
   // The class path and class name of the JVM verification class, stored as they are.

@@ -300,7 +300,7 @@ void JVMFiles::findJVM(JVMSearchHost &host, JVMMatchPtrDeque &matches) {
         break;
       searchAll = jvmFile.isSearchAll();
       StatusScope status;
-      showSearchStatus(1, jvmFile.getDescription());
+      showSearchStatus(SEARCH_NAMED_PLACE, jvmFile.getDescription());
       foundMatch_ = jvmFile.searchPlatformHints(host, verifyClasspath_, verifyClassName_);
       if (!foundMatch_)
         foundMatch_ = jvmFile.searchPathHints(host, verifyClasspath_, verifyClassName_);
@@ -344,7 +344,7 @@ void JVMFiles::exhaustiveSearch(JVMSearchHost &host, JVMMatchPtrDeque &matches) 
       names.add(exe);
   }
   StatusScope status;
-  showSearchStatus(2, SString());
+  showSearchStatus(SEARCH_DISKS, SString());
   log(jt::kBeginningExhaustive);
   searchFileSystem(names, *this, host.getTempRoot());
   if (foundMatch_)

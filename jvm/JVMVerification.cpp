@@ -20,6 +20,9 @@ namespace {
 // A JVM answers the verification in a few lines; one that writes without end must not fill
 // the memory before its time is up.
 constexpr std::size_t kVerifyOutputLimit = std::size_t{1} << 20;
+// The progress steps of one candidate: refused before its JVM runs, and verified by a run.
+constexpr int kStepsOfRefusedCandidate = 2;
+constexpr int kStepsOfVerifiedCandidate = 6;
 
 // A control character in a directory name has no business in a JVM's home, and would cut
 // the command line or the log.
@@ -70,7 +73,7 @@ std::unique_ptr<JVMMatch> JVMFile::verify(JVMSearchHost &host, const SString &ho
   if (exe.isEmpty() || home.isEmpty())
     return nullptr;
   StatusScope scope;
-  showSearchStatus(3, getDescription());
+  showSearchStatus(SEARCH_VERIFYING, getDescription());
   SString fullPath = home;
   ensureTrailingSeparator(fullPath);
   fullPath += exe;
@@ -78,13 +81,13 @@ std::unique_ptr<JVMMatch> JVMFile::verify(JVMSearchHost &host, const SString &ho
   if (hasControlCharacter(home)) {
     log(jt::kUnsafeCandidate + home, LOG_WARNING);
     refuse(home, jt::kRefusedUnsafe);
-    stepProgress(2);
+    stepProgress(kStepsOfRefusedCandidate);
     return nullptr;
   }
   if (!pathExists(fullPath)) {
     log(fullPath + jt::kDoesNotExist);
     refuse(home, jt::kRefusedNoExecutable + exe);
-    stepProgress(2);
+    stepProgress(kStepsOfRefusedCandidate);
     return nullptr;
   }
   if (!runVerifyClass(host, home, classpath, className))
@@ -179,7 +182,7 @@ bool JVMFile::runVerifyClass(JVMSearchHost &host, const SString &home, const SSt
     reported_ = reportedValues(answer.output, expected);
   else
     refuse(home, refusal);
-  stepProgress(6);
+  stepProgress(kStepsOfVerifiedCandidate);
   return passed;
 }
 

@@ -146,12 +146,7 @@ void Launcher::searchAction(bool showProgress, bool showFailureMessage) {
 
 void Launcher::searchAllAction(bool showProgress, bool showFailureMessage) {
   log(lt::kFindingAllJVMs);
-  if (showProgress) {
-    showStatus(1);
-    enableConsoleOutput();
-  } else {
-    disableConsoleOutput();
-  }
+  beginSearchOutput(showProgress);
   try {
     JVMMatchPtrDeque matches;
     launcherFile_.getJVMFiles().searchAll(*this, matches, /*stopAtFirst=*/false);

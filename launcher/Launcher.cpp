@@ -301,8 +301,7 @@ SString Launcher::getApplicationArchive(const SString &name) {
     writeError = errno;
   applicationArchivePath_ = target;
   if (writeError != 0)
-    throw LauncherException(getErrorText(ERR_WRITING_FILE) + formatLong(writeError) +
-                            getErrorText(ERR_DISK_SPACE));
+    throw LauncherException(writingErrorText(writeError));
   return applicationArchivePath_;
 }
 
@@ -323,8 +322,7 @@ SString Launcher::saveMatchAsJVMFile(const JVMMatch &match) {
   tagFile->setJVMSettings(match.getHome(), file.path, match.getJVMTemp());
   // Written through the descriptor that created the file: the name is never opened again.
   if (!writeAll(file.fd.get(), tagFile->toText().view()))
-    throw LauncherException(getErrorText(ERR_WRITING_FILE) + formatLong(errno) +
-                            getErrorText(ERR_DISK_SPACE));
+    throw LauncherException(writingErrorText(errno));
   return file.path;
 }
 
@@ -390,8 +388,8 @@ int Launcher::doLaunchById(int fileId, short seconds) {
 
 int Launcher::launch(LaunchScript &script, const TagFile &jvmFile, short seconds) {
   if (seconds > 0) {
-    showStatus(3);
-    showSearchStatus(0, SString());
+    showStatus(STATUS_RUNNING);
+    showSearchStatus(SEARCH_NONE, SString());
   }
   // The number has no other use: no timer runs.
   disableConsoleOutput();
@@ -401,7 +399,7 @@ int Launcher::launch(LaunchScript &script, const TagFile &jvmFile, short seconds
 }
 
 void Launcher::doInitializeUI() {
-  showStatus(0);
-  showSearchStatus(0, SString());
+  showStatus(STATUS_INITIALIZING);
+  showSearchStatus(SEARCH_NONE, SString());
   enableConsoleOutput();
 }

@@ -115,7 +115,8 @@ private:
   };
   void processOption(const StringDeque &arguments, int &index, OptionState &state);
   // The "-qg:in" option: reads the input file, configures the payload from it and performs
-  // its action. A failure is printed after error text 0 and raised again unchanged.
+  // its action. A failure is printed after the text of ERR_INPUT_FILE and raised again
+  // unchanged.
   void processInputFile(const SString &argument, OptionState &state);
   void performAction(const TagFile &inputFile, OptionState &state);
   // Names the log file, unless name is a directory, a block device or a socket, which

@@ -23,16 +23,6 @@
 namespace lt = launchertext;
 
 namespace {
-// Makes directory and every missing one above it; 0 or the errno of the failure.
-int makeDirectories(const SString &directory) {
-  for (SString::size_type slash = directory.find('/', 1);; slash = directory.find('/', slash + 1)) {
-    const SString part = slash == SString::npos ? directory : directory.substring(0, slash);
-    if (::mkdir(part.cStr(), 0777) != 0 && errno != EEXIST)
-      return errno;
-    if (slash == SString::npos)
-      return isDirectory(directory) ? 0 : ENOTDIR;
-  }
-}
 // path itself when it exists (links not followed), else the nearest directory above it
 // that does.
 SString nearestExisting(SString path) {
@@ -57,12 +47,7 @@ SString Launcher::extractVerifyArchive() {
 
 void Launcher::doFindJVM(bool showUI, bool showFailureMessage) {
   log(lt::kFindingJVM);
-  if (showUI) {
-    showStatus(1);
-    enableConsoleOutput();
-  } else {
-    disableConsoleOutput();
-  }
+  beginSearchOutput(showUI);
   setStringVariable(1, SString());
   setStringVariable(2, SString());
   setNumericVariable(1, 0);
@@ -95,12 +80,7 @@ void Launcher::doFindJVM(bool showUI, bool showFailureMessage) {
 }
 
 void Launcher::doVerify(bool showUI, bool showFailureMessage, int fileId) {
-  if (showUI) {
-    showStatus(1);
-    enableConsoleOutput();
-  } else {
-    disableConsoleOutput();
-  }
+  beginSearchOutput(showUI);
   const FileIndexEntry *entry = launcherFile_.findEntryById(static_cast<std::uint32_t>(fileId));
   if (!entry)
     throw LauncherException(lt::kVerifyNoEntry + formatLong(fileId) + lt::kVerifyNoEntryEnd);
@@ -116,7 +96,7 @@ void Launcher::verifyJVMFile(bool showUI, bool showFailureMessage, TagFile &jvmT
                              const SString &home) {
   setNumericVariable(1, 0);
   if (showUI)
-    showSearchStatus(3, jvmTagFile.getValue(jvmtext::kDescKey));
+    showSearchStatus(SEARCH_VERIFYING, jvmTagFile.getValue(jvmtext::kDescKey));
   JVMFile jvmFile(jvmTagFile);
   SString classpath, className;
   launcherFile_.getJVMFiles().getVerifyClass(*this, classpath, className);
@@ -170,14 +150,9 @@ void Launcher::doInstallJVM(int mode) {
     disableConsoleOutput();
   } else {
     enableConsoleOutput();
-    showStatus(4);
+    showStatus(STATUS_PREPARING_JVM);
   }
-  const FileIndexEntry *installer = nullptr;
-  for (const FileIndexEntry &entry : launcherFile_.getEntries())
-    if (entry.getType() == FILE_JVM_INSTALLER) {
-      installer = &entry;
-      break;
-    }
+  const FileIndexEntry *installer = launcherFile_.firstEntryOfType(FILE_JVM_INSTALLER);
   if (!installer)
     throw LauncherException(getErrorText(ERR_NO_JVM_INSTALLER));
   const SString destination = mode == 2 ? promptedDestination() : createTempDirectory();

@@ -6,9 +6,8 @@
 #include "launcher/TempCleanupGuard.h"
 #include "native/launcher/linux/Console.h"
 #include "native/launcher/linux/FileSystem.h"
+#include "native/launcher/linux/MessageCatalog.h"
 #include "native/launcher/linux/Signals.h"
-
-#include <clocale>
 
 namespace {
 
@@ -38,7 +37,7 @@ SString launcherPathFrom(const char *argv0) {
 int main(int argc, char **argv) {
   installTerminationHandlers();
   // The user's character type locale: its codeset tells whether texts go out in UTF-8.
-  std::setlocale(LC_CTYPE, "");
+  useUserCharacterLocale();
   StringDeque arguments;
   for (int i = 1; i < argc; ++i)
     arguments.add(SString(argv[i]));

@@ -10,20 +10,10 @@ namespace lt = launchscripttext;
 
 namespace {
 enum class ReaderState { Opening, Argument, Separator };
-
-[[noreturn]] void raiseNear(const SString &text, const char *message, SString::size_type lastGood) {
-  raiseLaunchScriptError(text, SString(message) + lt::kNearCharacter +
-                                   formatLong(static_cast<long>(lastGood)) + ")");
-}
 } // namespace
 
-void parseFunctionArguments(const SString &text, SString::size_type &position,
-                            StringDeque &arguments) {
-  parseFunctionArguments(text, position, arguments, text);
-}
-
-void parseFunctionArguments(const SString &text, SString::size_type &position,
-                            StringDeque &arguments, const SString &shownText) {
+std::optional<ArgumentListError>
+readFunctionArguments(const SString &text, SString::size_type &position, StringDeque &arguments) {
   ReaderState state = ReaderState::Opening;
   SString::size_type lastGood = position;
   SString::size_type pos = position;
@@ -34,42 +24,60 @@ void parseFunctionArguments(const SString &text, SString::size_type &position,
                            : state == ReaderState::Argument ? lt::kExpectedStringArgument
                                                             : lt::kExpectedRightParenthesis;
     if (pos >= text.length())
-      raiseNear(shownText, expected, lastGood);
+      return ArgumentListError{expected, lastGood};
     const char c = text.charAt(pos);
     switch (state) {
     case ReaderState::Opening:
       if (c != '(')
-        raiseNear(shownText, expected, lastGood);
+        return ArgumentListError{expected, lastGood};
       ++pos;
       state = ReaderState::Argument;
       break;
-    case ReaderState::Argument:
+    case ReaderState::Argument: {
       if (c == ')') {
         position = pos + 1;
-        return;
+        return std::nullopt;
       }
       if (c != '"')
-        raiseNear(shownText, expected, lastGood);
+        return ArgumentListError{expected, lastGood};
       ++pos;
-      arguments.add(nextArgument(text, pos, /*quoted=*/true));
+      SString argument;
+      if (!readQuotedArgument(text, pos, argument))
+        return ArgumentListError{nullptr, pos};
+      arguments.add(argument);
       // The reader leaves npos when the argument closes the text.
       if (pos == SString::npos)
         pos = text.length();
       state = ReaderState::Separator;
       break;
+    }
     case ReaderState::Separator:
       if (c == ')') {
         position = pos + 1;
-        return;
+        return std::nullopt;
       }
       if (c != ',')
-        raiseNear(shownText, expected, lastGood);
+        return ArgumentListError{expected, lastGood};
       ++pos;
       state = ReaderState::Argument;
       break;
     }
     lastGood = pos;
   }
+}
+
+void raiseArgumentListError(const ArgumentListError &error, const SString &shownText) {
+  if (!error.expected)
+    raiseUnterminatedArgument(error.position);
+  raiseLaunchScriptError(shownText, SString(error.expected) + lt::kNearCharacter +
+                                        formatLong(static_cast<long>(error.position)) + ")");
+}
+
+void parseFunctionArguments(const SString &text, SString::size_type &position,
+                            StringDeque &arguments) {
+  if (const std::optional<ArgumentListError> error =
+          readFunctionArguments(text, position, arguments))
+    raiseArgumentListError(*error, text);
 }
 
 void raiseLaunchScriptError(const SString &text, const SString &message) {

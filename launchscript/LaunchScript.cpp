@@ -4,6 +4,7 @@
 
 #include "base/LauncherException.h"
 #include "base/Log.h"
+#include "base/ScopeGuard.h"
 #include "base/TextFunctions.h"
 #include "launchscript/FunctionArguments.h"
 #include "launchscript/JVMValues.h"
@@ -26,13 +27,12 @@ public:
   JVMValueHandler(LaunchScript &script, const TagFile &jvmFile)
       : script_(script), jvmFile_(jvmFile) {}
 
-  void expandMacro(SString &text, char, SString::size_type start,
-                   SString::size_type &end) override {
-    const SString name = text.substring(start + 1, end - start - 1);
-    SString value = jvmFileValue(jvmFile_, name);
+  SString expandMacro(const MacroReference &reference, char, SString::size_type &) override {
+    const SString name = reference.name();
+    const SString value = jvmFileValue(jvmFile_, name);
     if ((name == lt::kJvmHomeKey || name == lt::kJvmFileKey) && !value.isEmpty())
-      value = script_.insertLiteral(value);
-    text.replace(start, end - start + 1, value);
+      return script_.insertLiteral(value);
+    return value;
   }
 
 private:
@@ -143,15 +143,12 @@ SString LaunchScript::expandJVMValues(const SString &text) {
   return expanded;
 }
 
-void LaunchScript::expandMacro(SString &text, char delimiter, SString::size_type start,
-                               SString::size_type &end) {
-  if (delimiter == '%') {
-    expandFunction(text, start, end);
-    return;
-  }
+SString LaunchScript::expandMacro(const MacroReference &reference, char delimiter,
+                                  SString::size_type &after) {
+  if (delimiter == '%')
+    return expandFunction(reference, after);
   // "#": the environment variable, empty when unset.
-  const SString name = text.substring(start + 1, end - start - 1);
-  text.replace(start, end - start + 1, getEnvironment(name));
+  return getEnvironment(reference.name());
 }
 
 int LaunchScript::execute(LaunchScriptHost &host, const TagFile &jvmFile,
@@ -191,6 +188,9 @@ int LaunchScript::runCommandLine(LaunchScriptHost &host, const TagFile &jvmFile,
 
   const SString savedJavaHome = getEnvironment(lt::kJavaHomeVariable);
   setEnvironment(lt::kJavaHomeVariable, jvmFile.getValue(lt::kJvmHomeKey));
+  // Restored however the run ends; a variable that was unset comes back set and empty.
+  const ScopeGuard restoreJavaHome(
+      [&savedJavaHome] { setEnvironment(lt::kJavaHomeVariable, savedJavaHome); });
   const int type = host.getLauncherType(host.getLauncherPath());
   if (type == 0 || type == 2) {
     if (const StringDeque *settings = jvmFile.findValues(lt::kSetEnvForWizardKey)) {
@@ -198,11 +198,10 @@ int LaunchScript::runCommandLine(LaunchScriptHost &host, const TagFile &jvmFile,
         setting.trim(BLANK_CHARS);
         if (setting.isEmpty())
           continue;
-        const SString::size_type equals = setting.find('=');
-        SString name = setting.substring(0, equals);
-        SString value = equals == SString::npos ? SString() : setting.substring(equals + 1);
-        name.trim(BLANK_CHARS);
-        value.trim(BLANK_CHARS);
+        // A setting without "=" sets its name to the empty value.
+        SString name = setting;
+        SString value;
+        splitNameValue(setting, name, value);
         setEnvironment(name, value);
       }
     }
@@ -221,7 +220,6 @@ int LaunchScript::runCommandLine(LaunchScriptHost &host, const TagFile &jvmFile,
   options.captureLimit = captureLimit_;
   timedOut_ = false;
   const int code = runCommand(command, options);
-  setEnvironment(lt::kJavaHomeVariable, savedJavaHome);
 
   if (!console && captureOutput_) {
     log(lt::kOutputHeader);

@@ -85,13 +85,17 @@ public:
                      bool forceConsole);
 
   // "%" function calls and "#" environment references; see MacroHandler.
-  void expandMacro(SString &text, char delimiter, SString::size_type start,
-                   SString::size_type &end) override;
+  SString expandMacro(const MacroReference &reference, char delimiter,
+                      SString::size_type &after) override;
 
 private:
-  void expandFunction(SString &text, SString::size_type start, SString::size_type end);
+  SString expandFunction(const MacroReference &reference, SString::size_type &after);
   // The value of one function call with its arguments.
-  SString callFunction(const SString &text, const SString &name, const StringDeque &arguments);
+  SString callFunction(const MacroReference &reference, const SString &name,
+                       const StringDeque &arguments);
+  // The whole command as an error shows it: the values of the literals in place.
+  SString shownCommand(const MacroReference &reference) const;
+  [[noreturn]] void raiseExpansionError(const MacroReference &reference, const SString &message);
   // expandMacros with the current JVM file for "@".
   SString expandJVMValues(const SString &text);
   SString systemProperty(const SString &name, const SString &value);

@@ -5,6 +5,7 @@
 #include "base/Handles.h"
 #include "base/LauncherException.h"
 #include "base/Log.h"
+#include "base/ScopeGuard.h"
 #include "base/TextFunctions.h"
 #include "launchscript/FunctionArguments.h"
 #include "launchscript/LaunchScriptTexts.h"
@@ -130,35 +131,38 @@ void appendJoined(SString &joined, const SString &piece) {
 }
 } // namespace
 
-void LaunchScript::expandFunction(SString &text, SString::size_type start, SString::size_type end) {
-  const SString name = text.substring(start + 1, end - start - 1);
-  // The log of an error shows the command with the inserted paths, not their stand-ins.
+SString LaunchScript::expandFunction(const MacroReference &reference, SString::size_type &after) {
+  const SString name = reference.name();
   if (!findFunction(name))
-    raiseLaunchScriptError(resolveLiterals(text, /*forShell=*/false),
-                           lt::kInvalidFunctionName + name + lt::kInvalidFunctionNameEnd);
+    raiseExpansionError(reference, lt::kInvalidFunctionName + name + lt::kInvalidFunctionNameEnd);
   StringDeque arguments;
-  SString::size_type after = end + 1;
-  parseFunctionArguments(text, after, arguments, resolveLiterals(text, /*forShell=*/false));
+  if (std::optional<ArgumentListError> error =
+          readFunctionArguments(reference.text(), after, arguments)) {
+    error->position = reference.wholePosition(error->position);
+    raiseArgumentListError(*error, shownCommand(reference));
+  }
   if (nesting_ >= kMaxNesting)
     throw LauncherException(SString(lt::kErrorPrefix) + lt::kDoesNotTerminate);
   ++nesting_;
-  SString value;
-  try {
-    value = callFunction(text, name, arguments);
-  } catch (...) {
-    --nesting_;
-    throw;
-  }
-  --nesting_;
-  text.replace(start, after - start, value);
+  const ScopeGuard leave([this] { --nesting_; });
+  return callFunction(reference, name, arguments);
 }
 
-SString LaunchScript::callFunction(const SString &text, const SString &name,
+SString LaunchScript::shownCommand(const MacroReference &reference) const {
+  // The log of an error shows the command with the inserted paths, not their stand-ins.
+  return resolveLiterals(reference.wholeText(), /*forShell=*/false);
+}
+
+void LaunchScript::raiseExpansionError(const MacroReference &reference, const SString &message) {
+  raiseLaunchScriptError(shownCommand(reference), message);
+}
+
+SString LaunchScript::callFunction(const MacroReference &reference, const SString &name,
                                    const StringDeque &arguments) {
   const int count = arguments.count();
   const auto requireCount = [&](bool valid, const char *message) {
     if (!valid)
-      raiseLaunchScriptError(resolveLiterals(text, /*forShell=*/false), message);
+      raiseExpansionError(reference, message);
   };
   switch (findFunction(name)->function) {
   case Function::Replace: {

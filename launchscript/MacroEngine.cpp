@@ -5,6 +5,8 @@
 #include "base/LauncherException.h"
 #include "launchscript/LaunchScriptTexts.h"
 
+#include <string>
+
 namespace {
 // A value that reproduces its own reference would keep the engine busy for ever; one that
 // grows with every round would eat all memory first.
@@ -14,26 +16,64 @@ constexpr int kMaxReferences = 10000;
   throw LauncherException(SString(launchscripttext::kErrorPrefix) +
                           launchscripttext::kDoesNotTerminate);
 }
+
+// text with every pair of adjacent delimiters reduced to one, in one pass.
+SString reduceDoubled(const SString &text, char delimiter) {
+  const std::string_view in = text.view();
+  std::string out;
+  out.reserve(in.size());
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    out += in[i];
+    if (in[i] == delimiter && i + 1 < in.size() && in[i + 1] == delimiter)
+      ++i;
+  }
+  return SString(std::string_view(out));
+}
 } // namespace
 
+SString MacroReference::wholeText() const {
+  return done_ + SString(text_.view().substr(start_));
+}
+
 void expandMacros(SString &output, MacroHandler &handler, const SString &input, char delimiter) {
-  output = input;
+  // The text is read once from front to back: what lies before the next reference, and each
+  // value holding no delimiter, go to done (which holds no delimiter until the scan ends)
+  // and are never touched again. A value that does hold one is read again in front of the
+  // rest of the text.
+  SString done;
+  done.reserve(input.length());
+  const SString *text = &input;
+  SString rescanned;
+  SString::size_type copied = 0;
   int references = 0;
-  SString::size_type i = output.find(delimiter);
-  while (i != SString::npos && std::uint64_t{i} + 2 < output.length()) {
-    SString::size_type end = output.find(delimiter, i + 2);
+  SString::size_type i = text->find(delimiter);
+  while (i != SString::npos && std::uint64_t{i} + 2 < text->length()) {
+    const SString::size_type end = text->find(delimiter, i + 2);
     if (end == SString::npos)
       break;
     if (++references > kMaxReferences)
       raiseDoesNotTerminate();
-    handler.expandMacro(output, delimiter, i, end);
-    if (output.length() > kMaxExpansionLength)
+    done.append(text->view().substr(copied, i - copied));
+    SString::size_type after = end + 1;
+    SString value = handler.expandMacro(MacroReference(done, *text, i, end), delimiter, after);
+    if (std::uint64_t{done.length()} + value.length() + (text->length() - after) >
+        kMaxExpansionLength)
       raiseDoesNotTerminate();
-    i = output.find(delimiter, i);
+    if (value.find(delimiter) == SString::npos) {
+      done.append(value);
+      copied = after;
+      i = text->find(delimiter, after);
+      continue;
+    }
+    value.append(text->view().substr(after));
+    rescanned = std::move(value);
+    text = &rescanned;
+    copied = 0;
+    i = text->find(delimiter);
   }
-
-  const SString doubled(2, delimiter);
-  for (SString::size_type pair = output.find(doubled); pair != SString::npos;
-       pair = output.find(doubled, pair + 1))
-    output.erase(pair, 1);
+  done.append(text->view().substr(copied));
+  if (done.find(SString(2, delimiter)) == SString::npos)
+    output = std::move(done);
+  else
+    output = reduceDoubled(done, delimiter);
 }

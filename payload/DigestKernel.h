@@ -1,6 +1,7 @@
 // The loop that hashes a range of a file with XXH3 (128 bits), built once for every CPU of
 // the architecture and, on x86-64, once more for CPUs with AVX2, which hash twice as fast.
-// digestOf picks one at run time; both give the same digest.
+// digestOf picks one at run time (the generic one for small ranges); both give the same
+// digest.
 #pragma once
 
 #include <cstdint>

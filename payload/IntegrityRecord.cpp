@@ -11,10 +11,41 @@
 #include <cerrno>
 #include <unistd.h>
 
+#if defined(QG_DIGEST_AVX2)
+#include <cpuid.h>
+#endif
+
 namespace {
 constexpr std::string_view kMagic = "QGIR";
 constexpr unsigned char kVersion = 1;
 constexpr std::size_t kHeaderSize = kMagic.size() + 1 + 16 + 4;
+
+#if defined(QG_DIGEST_AVX2)
+// Below this length the generic loop is used without asking the CPU: the question costs
+// more than AVX2 saves on the small ranges a launcher hashes at every start.
+constexpr std::uint64_t kAvx2MinLength = std::uint64_t{1} << 20;
+
+// Whether the CPU has AVX2 and the system saves its registers. Asked here, when the first
+// large range is hashed, and not through the compiler's CPU-model support, whose
+// constructor would ask at every start of the launcher.
+bool askCpuForAvx2() {
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx) || !(ecx & bit_OSXSAVE) || !(ecx & bit_AVX))
+    return false;
+  unsigned xcrLow = 0, xcrHigh = 0;
+  __asm__("xgetbv" : "=a"(xcrLow), "=d"(xcrHigh) : "c"(0));
+  // The XMM and YMM state both enabled.
+  constexpr unsigned kYmmState = 0x6;
+  if ((xcrLow & kYmmState) != kYmmState)
+    return false;
+  return __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) && (ebx & bit_AVX2);
+}
+
+bool cpuRunsAvx2() {
+  static const bool answer = askCpuForAvx2();
+  return answer;
+}
+#endif
 
 Digest canonical(XXH128_hash_t hash) {
   XXH128_canonical_t bytes;
@@ -115,11 +146,7 @@ Digest digestOf(std::string_view bytes) {
 std::optional<Digest> digestOf(int fd, std::uint64_t offset, std::uint64_t length) {
   Digest digest;
 #if defined(QG_DIGEST_AVX2)
-  static const bool hasAvx2 = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-  }();
-  if (hasAvx2)
+  if (length >= kAvx2MinLength && cpuRunsAvx2())
     return digestRangeAvx2(fd, offset, length, digest.data()) ? std::optional(digest)
                                                               : std::nullopt;
 #endif

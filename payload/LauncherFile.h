@@ -1,5 +1,8 @@
 // LauncherFile: the file index of the running launcher and everything loaded from its
-// payload or from files that an input file names.
+// payload or from files that an input file names. LauncherFile.cpp reads the index and
+// gives the files their roles; LauncherFileIntegrity.cpp reads the integrity record and
+// checks against it (the isIntact methods, checkIntegrity, extractCheckedEntry);
+// Extraction.cpp copies entries out (extractEntry, extractAll).
 #pragma once
 
 #include "base/Deque.h"
@@ -60,6 +63,8 @@ public:
   FileIndexEntry *getEntry(int position) const { return entries_.get(position); }
   // The first entry in index order with this id, or null.
   FileIndexEntry *findEntryById(std::uint32_t id) const;
+  // The first entry in index order of this type (FILE_JVM_INSTALLER, ...), or null.
+  const FileIndexEntry *firstEntryOfType(int type) const;
   const FileIndexEntryPtrDeque &getEntries() const { return entries_; }
 
   // Null until a script or launch script has been given its role.
@@ -88,8 +93,8 @@ public:
   // opened or followed, and a failure leaves nothing behind. Raises LauncherException
   // "Invalid embedded file name: NAME" for a name that isValidEntryName refuses; the
   // damaged-file text when the entry's bytes lie beyond the end of the launcher file;
-  // "Cannot write PATH: a directory of that name is in the way."; the writing error text
-  // (error texts 15 and 16) when there is no room or the file cannot be written.
+  // "Cannot write PATH: a directory of that name is in the way."; writingErrorText when
+  // there is no room or the file cannot be written.
   SString extractEntry(const FileIndexEntry &entry, const SString &directory) const;
   // Writes every embedded file and "input.tag", which names them for a run from disk,
   // into the current directory. Writes nothing at all, and raises checkExtractionNames'
@@ -105,6 +110,10 @@ private:
   // Reads the integrity record that fills the gap after the index, when there is one.
   void readIntegrityRecord(std::FILE *stream);
   void logEntries() const;
+  // isIndexIntact and isEntryIntact over fd, the launcher file open for reading (-1: it
+  // could not be opened, which no digest matches).
+  bool isIndexIntact(int fd) const;
+  bool isEntryIntact(const FileIndexEntry &entry, int fd) const;
 
   SString launcherPath_;
   // Destroyed bottom-up: the objects that read tag files go before the tag files.

@@ -30,6 +30,8 @@ inline constexpr const char *kLogFileName = "\n  file name: ";
 // Extraction.
 inline constexpr const char *kInvalidEmbeddedName = "Invalid embedded file name: ";
 inline constexpr const char *kNameIsDirectory = "Cannot write ";
+// Out of file descriptors while creating an extracted file; the system's text follows.
+inline constexpr const char *kCannotCreate = "Cannot create ";
 inline constexpr const char *kNameIsDirectoryEnd = ": a directory of that name is in the way.";
 inline constexpr const char *kNoFileIndex =
     "The launcher file is damaged or incomplete: it carries no file index.";

@@ -3,8 +3,8 @@
 #include "payload/StubArchitecture.h"
 
 #include "base/Handles.h"
+#include "native/launcher/linux/FileSystem.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -78,7 +78,7 @@ std::string stubArchitecture(std::string_view header) {
 }
 
 std::string readStubArchitecture(const SString &path) {
-  UniqueFd fd(retryOnEintr([&] { return ::open(path.cStr(), O_RDONLY | O_CLOEXEC); }));
+  const UniqueFd fd = openForReading(path);
   char header[kStubHeaderSize];
   const ssize_t got = fd ? ::pread(fd.get(), header, sizeof header, 0) : -1;
   return stubArchitecture(std::string_view(header, got > 0 ? static_cast<std::size_t>(got) : 0));

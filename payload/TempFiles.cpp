@@ -25,10 +25,6 @@ TempState &state() {
   return instance;
 }
 
-// Enough tries that a collision can only mean something is filling the directory on
-// purpose; then the last error stands.
-constexpr int kMaxNameTries = 10000;
-
 // DIR/qgj of the next name: TMPDIR when it names a directory, else the checked root.
 SString namePrefix() {
   const SString root = getTempRoot();
@@ -90,17 +86,11 @@ SString getTempRoot() {
 }
 
 SString createTempDirectory() {
-  const SString prefix = namePrefix();
-  for (int attempt = 0; attempt < kMaxNameTries; ++attempt) {
-    const SString name = prefix + randomNameSuffix();
-    if (::mkdir(name.cStr(), 0700) == 0) {
-      state().directories.add(name);
-      return name;
-    }
-    if (errno != EEXIST)
-      break;
-  }
-  throw LauncherException(systemErrorText(errno));
+  const SString name = createUniqueDirectory(namePrefix());
+  if (name.isEmpty())
+    throw LauncherException(systemErrorText(errno));
+  state().directories.add(name);
+  return name;
 }
 
 CreatedFile createTempFile() {

@@ -14,8 +14,8 @@ void setTempRoot(const SString &path);
 // against the current directory (for the launcher and its children); a value that names a
 // directory and holds a line feed or a carriage return raises LauncherException.
 void settleTemporaryDirectoryVariable();
-// The root, "/tmp" when none was set. Raises LauncherException with message 39 naming the
-// root when it does not exist or is not a directory.
+// The root, "/tmp" when none was set. Raises LauncherException with MSG_BAD_TEMP_ROOT naming
+// the root when it does not exist or is not a directory.
 SString getTempRoot();
 
 // New names have the form DIR/qgjXXXXXX (six of a-z, A-Z, 0-9), where DIR is TMPDIR when
@@ -24,7 +24,7 @@ SString getTempRoot();
 
 // Creates a new empty directory (mode 0700) and registers it for removal. Raises
 // LauncherException with the system's error text when it cannot be created, or the root's
-// message 39.
+// MSG_BAD_TEMP_ROOT.
 SString createTempDirectory();
 // Creates a new empty file (mode 0600) and registers it for removal; the file comes back
 // open for writing, so that nobody can put another file in its place before it is written.

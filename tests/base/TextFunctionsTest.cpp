@@ -71,6 +71,27 @@ TEST(TextFunctions, EnsureTrailingSeparator) {
   }
 }
 
+TEST(TextFunctions, SplitNameValue) {
+  struct Case {
+    const char *text;
+    bool split;
+    const char *name;
+    const char *value;
+  } cases[] = {
+      {"A=b", true, "A", "b"},     {" \tA = b c \r", true, "A", "b c"},
+      {"A=b=c", true, "A", "b=c"}, {"=b", true, "", "b"},
+      {"A=", true, "A", ""},       {"A b", false, "old", "old"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    SString name("old");
+    SString value("old");
+    EXPECT_EQ(splitNameValue(SString(c.text), name, value), c.split);
+    EXPECT_EQ(name, c.name);
+    EXPECT_EQ(value, c.value);
+  }
+}
+
 TEST(TextFunctions, NextArgument) {
   struct Case {
     const char *text;

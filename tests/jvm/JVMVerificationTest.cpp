@@ -5,8 +5,8 @@
 
 #include "base/LauncherException.h"
 #include "tests/jvm/JVMTestSupport.h"
+#include "tests/support/SystemJava.h"
 
-#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
@@ -22,23 +22,6 @@ StringPairPtrDeque properties(std::initializer_list<std::pair<const char *, cons
     expected.add(std::move(pair));
   }
   return expected;
-}
-
-// The home of the JDK that runs javac here, or empty.
-std::string systemJavaHome() {
-  const char *path = std::getenv("PATH");
-  for (std::string rest = path ? path : ""; !rest.empty();) {
-    const std::size_t colon = rest.find(':');
-    const std::string dir = rest.substr(0, colon);
-    rest = colon == std::string::npos ? "" : rest.substr(colon + 1);
-    char resolved[PATH_MAX];
-    if (::realpath((dir + "/java").c_str(), resolved)) {
-      const std::string java = resolved;
-      if (java.size() > 9 && java.ends_with("/bin/java"))
-        return java.substr(0, java.size() - 9);
-    }
-  }
-  return "";
 }
 
 } // namespace

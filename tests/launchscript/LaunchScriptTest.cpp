@@ -7,6 +7,7 @@
 #include "native/launcher/linux/Console.h"
 #include "native/launcher/linux/FileSystem.h"
 #include "tests/support/FakeJava.h"
+#include "tests/support/SampleLaunchCommand.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -66,18 +67,6 @@ TagFile sampleJVMFile() {
   jvm.setValue("SYSTEM_SEPARATOR", "=");
   return jvm;
 }
-
-// The command of a shipped launch script, as the tag-file reader delivers it.
-const char *const kSampleCommand =
-    "\"@JVM_HOME@/@JVM_EXE@\" %CP%() %SYSTEMPROP%(\"temp.dir\", \"\"\"%TEMP_DIR%()\"\"\") "
-    "%SYSTEMPROP%(\"qg.jvm.home\", \"\"\"@JVM_HOME@\"\"\") "
-    "%SYSTEMPROP%(\"java.compiler\", \"NONE\") %SYSTEMPROP%(\"qg.jvm.temp\", \"@JVM_TEMP@\") "
-    "%SYSTEMPROP%(\"qg.media.home\", \"\"\"%LAUNCHER_DIR%()\"\"\") "
-    "%SYSTEMPROP%(\"qg.launcher.file\", \"\"\"%LAUNCHER_FILE%()\"\"\") "
-    "%SYSTEMPROP%(\"qg.jvm.file\", \"\"\"@JVM_FILE@\"\"\") "
-    "%SYSTEMPROP%(\"qg.external.home\", \"\"\"%LAUNCHER_DIR%()\"\"\") %RUNTIME_SYSTEMPROP%() "
-    "%IF_EXISTS%(\"INITIAL_HEAP_SIZE\", \"@INITIAL_HEAP_SIZE@64m\") "
-    "%IF_EXISTS%(\"MAXIMUM_HEAP_SIZE\", \"@MAXIMUM_HEAP_SIZE@256m\") %RUNTIME_JAVAARGS%() run";
 
 TagFile sampleLaunchScript() {
   TagFile script;
@@ -212,12 +201,16 @@ TEST_F(LaunchScriptTest, WrongCallsAreLaunchScriptErrors) {
       // The second "%" pairs with the third: the name is "% x ".
       {"100%% x %CP%()", "Invalid function name (% x )."},
       {"%CP% x", "Expected left parenthesis. (near character 4)"},
+      // Positions count in the text as it stands, the values before the call included.
+      {"%REPLACE%(\"a\", \"bc\", \"a\") %CP% x", "Expected left parenthesis. (near character 7)"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.command);
     EXPECT_EQ(expandError(c.command, jvm), "Launch script error: " + c.message);
   }
   EXPECT_NE(logText().find("Launch command:\n%cp%()\n"), std::string::npos) << logText();
+  EXPECT_EQ(expandError("%REPLACE%(\"a\", \"\", \"a\")%CP%(\"x", jvm),
+            "Expected double quote to end argument near 6");
 }
 
 TEST_F(LaunchScriptTest, ExpansionsThatNeverEndFail) {

@@ -15,11 +15,10 @@ namespace {
 // records the names in the order asked.
 class MapHandler final : public MacroHandler {
 public:
-  void expandMacro(SString &text, char, SString::size_type start,
-                   SString::size_type &end) override {
-    const std::string name = text.substring(start + 1, end - start - 1).str();
+  SString expandMacro(const MacroReference &reference, char, SString::size_type &) override {
+    const std::string name = reference.name().str();
     names.push_back(name);
-    text.replace(start, end - start + 1, SString(values[name]));
+    return SString(values[name]);
   }
 
   std::map<std::string, std::string> values;
@@ -43,6 +42,8 @@ TEST(MacroEngine, ExpandsScansAgainAndReducesDoubledDelimiters) {
       {"a@X@b@Y@c", "a1b2c", {"X", "Y"}},
       // A value is read again: a reference in it is expanded in turn.
       {"[@NEST@]", "[1]", {"NEST", "X"}},
+      // ... together with the text after it, which may close a reference the value opens.
+      {"[@OPEN@@]", "[1]", {"OPEN", "X"}},
       // Doubled delimiters that formed no reference are reduced to one.
       {"100@@", "100@", {}},
       {"@@", "@", {}},
@@ -60,7 +61,7 @@ TEST(MacroEngine, ExpandsScansAgainAndReducesDoubledDelimiters) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.input);
     MapHandler handler;
-    handler.values = {{"X", "1"}, {"Y", "2"}, {"NEST", "@X@"}};
+    handler.values = {{"X", "1"}, {"Y", "2"}, {"NEST", "@X@"}, {"OPEN", "@X"}};
     EXPECT_EQ(expand(handler, c.input), c.output);
     EXPECT_EQ(handler.names, c.names);
   }

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -364,6 +365,29 @@ TEST_F(FileNavigatorTest, FindFilesKeepsOutOfTemporaryAndKernelFileSystems) {
   EXPECT_TRUE(listener.found.empty());
   const std::string log = readFile(temp_.file("walk.log"));
   EXPECT_NE(log.find("\nNot searching /proc: a kernel file system holds no Java VM.\n"),
+            std::string::npos)
+      << log;
+}
+
+TEST_F(FileNavigatorTest, FindFilesTellsADevtmpfsFromATmpfsByTheMountTable) {
+  // A devtmpfs is a tmpfs to statfs; only the device numbers of the mount table tell them
+  // apart. The machine's own /dev is the fixture, where it is one.
+  std::istringstream mountinfo(readFile("/proc/self/mountinfo"));
+  bool devtmpfs = false;
+  for (std::string line; std::getline(mountinfo, line);) {
+    std::istringstream fields(line);
+    std::string id, parent, device, root, point;
+    fields >> id >> parent >> device >> root >> point;
+    devtmpfs = devtmpfs || (point == "/dev" && line.find(" - devtmpfs ") != std::string::npos);
+  }
+  if (!devtmpfs)
+    GTEST_SKIP() << "/dev is no devtmpfs here";
+  FoundFiles listener;
+  FindFiles walker(deque({"null"}), listener, SString(temp_.file("qgjTEMP")));
+  walker.walk("/dev");
+  EXPECT_TRUE(listener.found.empty());
+  const std::string log = readFile(temp_.file("walk.log"));
+  EXPECT_NE(log.find("\nNot searching /dev: a kernel file system holds no Java VM.\n"),
             std::string::npos)
       << log;
 }

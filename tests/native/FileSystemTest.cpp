@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -163,6 +164,42 @@ TEST_F(FileSystemTest, RemoveLauncherFile) {
   removeLauncherFile((shared + "/launcher").c_str());
   EXPECT_FALSE(pathExists((shared + "/launcher").c_str()));
   EXPECT_TRUE(pathExists((shared + "/other").c_str()));
+}
+
+TEST_F(FileSystemTest, MakeDirectoriesMakesEveryMissingOne) {
+  writeFile(temp_.file("file"), "x");
+  struct Case {
+    std::string path;
+    int error;
+  } cases[] = {
+      {temp_.file("a/b/c"), 0},
+      {temp_.file("a/b"), 0},
+      {temp_.file("file"), ENOTDIR},
+      {temp_.file("file/d"), ENOTDIR},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(makeDirectories(SString(c.path)), c.error);
+  }
+  EXPECT_TRUE(isDirectory(SString(temp_.file("a/b/c"))));
+}
+
+TEST_F(FileSystemTest, CreateUniqueDirectoryAndOpenForReading) {
+  const SString made = createUniqueDirectory(SString(temp_.file("qgj")));
+  ASSERT_FALSE(made.isEmpty());
+  EXPECT_EQ(modeOf(made.str()) & 0077, 0u);
+  EXPECT_NE(made, createUniqueDirectory(SString(temp_.file("qgj"))));
+  errno = 0;
+  EXPECT_TRUE(createUniqueDirectory(SString(temp_.file("missing/qgj"))).isEmpty());
+  EXPECT_EQ(errno, ENOENT);
+
+  writeFile(temp_.file("text"), "abc");
+  const UniqueFd fd = openForReading(SString(temp_.file("text")));
+  char bytes[4] = {};
+  ASSERT_TRUE(fd);
+  EXPECT_EQ(::read(fd.get(), bytes, sizeof bytes), 3);
+  EXPECT_FALSE(openForReading(SString(temp_.file("missing"))));
+  EXPECT_EQ(errno, ENOENT);
 }
 
 TEST_F(FileSystemTest, CurrentDirectory) {

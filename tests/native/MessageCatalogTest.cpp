@@ -318,6 +318,40 @@ TEST(MessageCatalog, AUtf8LocaleInForceGivesUtf8) {
             getMessage(MSG_VERIFYING, "/opt/jdk"));
 }
 
+// The launcher loads the user's locale only where its name leaves the answer open; the
+// texts are the same as with the locale loaded, and a UTF-8 or C name loads nothing.
+TEST(MessageCatalog, TheUserLocaleIsLoadedOnlyWhereItsNameLeavesTheTextsOpen) {
+  struct Case {
+    const char *lcAll;
+    const char *lcCtype;
+    const char *lang;
+    bool loadsNothing;
+  } cases[] = {
+      {nullptr, nullptr, "C.UTF-8", true},
+      {nullptr, nullptr, "de_DE.utf8", true},
+      {nullptr, "C.utf8", "de", true},
+      {"C", nullptr, "de_DE.UTF-8", true},
+      {nullptr, nullptr, "POSIX", true},
+      {"", "", "", true},
+      {nullptr, nullptr, "de_DE.UTF-8@euro", true},
+      {nullptr, nullptr, "de", false},
+      {nullptr, nullptr, "de_DE.ISO-8859-1", false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string("LC_ALL=") + (c.lcAll ? c.lcAll : "(unset)") +
+                 " LC_CTYPE=" + (c.lcCtype ? c.lcCtype : "(unset)") + " LANG=" + c.lang);
+    EncodingGuard encoding(c.lcAll, c.lcCtype, c.lang);
+    std::setlocale(LC_CTYPE, "");
+    const SString loaded = getMessage(MSG_VERIFYING, "/opt/jdk");
+    std::setlocale(LC_CTYPE, "C");
+    useUserCharacterLocale();
+    EXPECT_EQ(getMessage(MSG_VERIFYING, "/opt/jdk"), loaded);
+    if (c.loadsNothing) {
+      EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), "C");
+    }
+  }
+}
+
 TEST(MessageCatalog, ArgumentIsNeverAFormatAndNeverCut) {
   LangGuard lang("en");
   EXPECT_EQ(SString("Searching for %s%n%d"), getMessage(MSG_SEARCHING_FOR, "%s%n%d"));
@@ -355,4 +389,8 @@ TEST(MessageCatalog, ErrorCodes) {
     SCOPED_TRACE(c.code);
     EXPECT_EQ(SString(c.text), getErrorText(c.code));
   }
+  // A write that failed names its error number; no room found beforehand names none.
+  const SString noSpace = getErrorText(ERR_DISK_SPACE);
+  EXPECT_EQ(writingErrorText(28), "Error writing file = 28" + noSpace);
+  EXPECT_EQ(writingErrorText(0), "Error writing file = " + noSpace);
 }

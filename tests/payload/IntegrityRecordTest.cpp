@@ -7,6 +7,7 @@
 #include "payload/LauncherFile.h"
 #include "payload/LauncherFileWriter.h"
 #include "tests/payload/PayloadTestSupport.h"
+#include "tests/support/LauncherFileBuilder.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -54,16 +55,8 @@ std::string smallLauncher(bool plain = false) {
   LauncherFileWriter writer;
   writer.setStub("STUB");
   writer.setIntegrityRecord(!plain);
-  EmbeddedFile script;
-  script.name = "inst.txt";
-  script.content = "INSTRUCTIONS: x\n";
-  writer.addFile(script);
-  EmbeddedFile archive;
-  archive.type = FILE_APPLICATION_ARCHIVE;
-  archive.id = 1;
-  archive.name = "app.jar";
-  archive.content = "JAR bytes";
-  writer.addFile(archive);
+  writer.addFile(embeddedFile(FILE_INSTRUCTIONS, 0, "inst.txt", "INSTRUCTIONS: x\n"));
+  writer.addFile(embeddedFile(FILE_APPLICATION_ARCHIVE, 1, "app.jar", "JAR bytes"));
   {
     const UniqueFd fd(::open(dir.file("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
     writer.write(fd.get());

@@ -4,6 +4,7 @@
 
 #include "base/Handles.h"
 #include "base/LauncherException.h"
+#include "tests/support/LauncherFileBuilder.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -38,17 +39,9 @@ TEST(LauncherFileWriter, WritesStubFilesIndexTypeByteAndTrailer) {
   writer.setStub("STUB");
   writer.setLauncherType(2);
   writer.setIntegrityRecord(false);
-  EmbeddedFile script;
-  script.type = FILE_LAUNCH_SCRIPT;
-  script.id = 7;
-  script.name = "l.txt";
-  script.content = "DESC: x\n";
-  writer.addFile(script);
-  EmbeddedFile archive;
-  archive.type = FILE_APPLICATION_ARCHIVE;
-  archive.id = 1;
-  archive.name = "app.jar";
-  archive.sourcePath = SString(dir.file("source.jar"));
+  writer.addFile(embeddedFile(FILE_LAUNCH_SCRIPT, 7, "l.txt", "DESC: x\n"));
+  EmbeddedFile archive =
+      embeddedFileFrom(FILE_APPLICATION_ARCHIVE, 1, "app.jar", dir.file("source.jar"));
   archive.compressed = true;
   archive.decompressedFileCount = 3;
   archive.decompressedSize = 500;
@@ -137,17 +130,8 @@ TEST(LauncherFileWriter, WritesTheIntegrityRecordAfterTheIndex) {
   writeFile(dir.file("source.jar"), "JAR bytes");
   LauncherFileWriter writer;
   writer.setStub("STUB");
-  EmbeddedFile script;
-  script.type = FILE_INSTRUCTIONS;
-  script.name = "inst.txt";
-  script.content = "INSTRUCTIONS: x\n";
-  writer.addFile(script);
-  EmbeddedFile archive;
-  archive.type = FILE_APPLICATION_ARCHIVE;
-  archive.id = 1;
-  archive.name = "app.jar";
-  archive.sourcePath = SString(dir.file("source.jar"));
-  writer.addFile(archive);
+  writer.addFile(embeddedFile(FILE_INSTRUCTIONS, 0, "inst.txt", "INSTRUCTIONS: x\n"));
+  writer.addFile(embeddedFileFrom(FILE_APPLICATION_ARCHIVE, 1, "app.jar", dir.file("source.jar")));
   const std::string bytes = writeToFile(writer, dir.file("out.bin"));
 
   const std::size_t indexOffset = 4 + 16 + 9;

@@ -2,8 +2,8 @@
 // lines on standard output, the error texts, the log, and a run from extracted files.
 #include "tests/process/LauncherProcessFixture.h"
 #include "tests/support/FakeJava.h"
+#include "tests/support/SystemJava.h"
 
-#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
@@ -35,23 +35,6 @@ protected:
     return run(launcherStubPath(), before, options);
   }
 };
-
-// The home of the JDK that runs javac here, or empty.
-std::string systemJavaHome() {
-  const char *path = std::getenv("PATH");
-  for (std::string rest = path ? path : ""; !rest.empty();) {
-    const std::size_t colon = rest.find(':');
-    const std::string dir = rest.substr(0, colon);
-    rest = colon == std::string::npos ? "" : rest.substr(colon + 1);
-    char resolved[PATH_MAX];
-    if (::realpath((dir + "/java").c_str(), resolved)) {
-      const std::string java = resolved;
-      if (java.size() > 9 && java.ends_with("/bin/java"))
-        return java.substr(0, java.size() - 9);
-    }
-  }
-  return "";
-}
 
 } // namespace
 

@@ -3,24 +3,13 @@
 #include "tagfile/TagFile.h"
 #include "tests/process/LauncherProcessFixture.h"
 #include "tests/support/FakeJava.h"
+#include "tests/support/SampleLaunchCommand.h"
 
 #include <filesystem>
 #include <regex>
 #include <sstream>
 
 namespace {
-
-// The command of a shipped launch script, as the tag-file reader delivers it.
-const char *const kSampleCommand =
-    "\"@JVM_HOME@/@JVM_EXE@\" %CP%() %SYSTEMPROP%(\"temp.dir\", \"\"\"%TEMP_DIR%()\"\"\") "
-    "%SYSTEMPROP%(\"qg.jvm.home\", \"\"\"@JVM_HOME@\"\"\") "
-    "%SYSTEMPROP%(\"java.compiler\", \"NONE\") %SYSTEMPROP%(\"qg.jvm.temp\", \"@JVM_TEMP@\") "
-    "%SYSTEMPROP%(\"qg.media.home\", \"\"\"%LAUNCHER_DIR%()\"\"\") "
-    "%SYSTEMPROP%(\"qg.launcher.file\", \"\"\"%LAUNCHER_FILE%()\"\"\") "
-    "%SYSTEMPROP%(\"qg.jvm.file\", \"\"\"@JVM_FILE@\"\"\") "
-    "%SYSTEMPROP%(\"qg.external.home\", \"\"\"%LAUNCHER_DIR%()\"\"\") %RUNTIME_SYSTEMPROP%() "
-    "%IF_EXISTS%(\"INITIAL_HEAP_SIZE\", \"@INITIAL_HEAP_SIZE@64m\") "
-    "%IF_EXISTS%(\"MAXIMUM_HEAP_SIZE\", \"@MAXIMUM_HEAP_SIZE@256m\") %RUNTIME_JAVAARGS%() run";
 
 class LaunchCommandsTest : public LauncherProcessTest {
 protected:
@@ -62,13 +51,6 @@ protected:
     more.insert(more.begin(), {"--launch-script", temp_.file("launch.txt"), "--app-archive",
                                temp_.file("app.jar")});
     return packScript(script, more);
-  }
-
-  bool anyTemporaryLeft() const {
-    for (const auto &item : std::filesystem::directory_iterator(temp_.path()))
-      if (item.path().filename().string().rfind("qgj", 0) == 0)
-        return true;
-    return false;
   }
 };
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,14 @@ protected:
     // The language and the terminal's encoding come from these; a test sets what it needs.
     options.unsetVariables.insert(options.unsetVariables.end(), {"LANG", "LC_ALL", "LC_CTYPE"});
     return runProcess(program, arguments, options);
+  }
+
+  // True when a temporary file or directory of the launcher is left in the test directory.
+  bool anyTemporaryLeft() const {
+    for (const auto &item : std::filesystem::directory_iterator(temp_.path()))
+      if (item.path().filename().string().rfind("qgj", 0) == 0)
+        return true;
+    return false;
   }
 
   TempDir temp_;

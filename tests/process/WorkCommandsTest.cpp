@@ -24,12 +24,6 @@ protected:
                                verifyArchivePath()});
     return packScript(script, more);
   }
-  bool anyTemporaryLeft() const {
-    for (const auto &item : std::filesystem::directory_iterator(temp_.path()))
-      if (item.path().filename().string().rfind("qgj", 0) == 0)
-        return true;
-    return false;
-  }
 };
 
 } // namespace

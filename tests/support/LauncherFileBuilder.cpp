@@ -10,6 +10,23 @@
 #include <stdexcept>
 #include <sys/stat.h>
 
+EmbeddedFile embeddedFile(int type, std::uint32_t id, const std::string &name,
+                          const std::string &content) {
+  EmbeddedFile file;
+  file.type = type;
+  file.id = id;
+  file.name = SString(name);
+  file.content = content;
+  return file;
+}
+
+EmbeddedFile embeddedFileFrom(int type, std::uint32_t id, const std::string &name,
+                              const std::string &sourcePath) {
+  EmbeddedFile file = embeddedFile(type, id, name, std::string());
+  file.sourcePath = SString(sourcePath);
+  return file;
+}
+
 LauncherFileBuilder::LauncherFileBuilder() {
   writer_.setStub("#!/bin/false\n# stub of a test launcher\n");
 }
@@ -36,24 +53,14 @@ LauncherFileBuilder &LauncherFileBuilder::add(FileType type, const std::string &
 
 LauncherFileBuilder &LauncherFileBuilder::add(FileType type, std::uint32_t id,
                                               const std::string &name, const std::string &content) {
-  EmbeddedFile file;
-  file.type = type;
-  file.id = id;
-  file.name = SString(name);
-  file.content = content;
-  writer_.addFile(std::move(file));
+  writer_.addFile(embeddedFile(type, id, name, content));
   ++count_;
   return *this;
 }
 
 LauncherFileBuilder &LauncherFileBuilder::addFromFile(FileType type, const std::string &name,
                                                       const std::string &sourcePath) {
-  EmbeddedFile file;
-  file.type = type;
-  file.id = static_cast<std::uint32_t>(count_);
-  file.name = SString(name);
-  file.sourcePath = SString(sourcePath);
-  writer_.addFile(std::move(file));
+  writer_.addFile(embeddedFileFrom(type, static_cast<std::uint32_t>(count_), name, sourcePath));
   ++count_;
   return *this;
 }

@@ -8,6 +8,13 @@
 #include <cstdint>
 #include <string>
 
+// An entry for the writer whose bytes are content.
+EmbeddedFile embeddedFile(int type, std::uint32_t id, const std::string &name,
+                          const std::string &content);
+// An entry for the writer whose bytes are copied from sourcePath when the file is written.
+EmbeddedFile embeddedFileFrom(int type, std::uint32_t id, const std::string &name,
+                              const std::string &sourcePath);
+
 class LauncherFileBuilder {
 public:
   LauncherFileBuilder();

@@ -17,7 +17,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -370,7 +369,7 @@ int runCreate(const std::vector<std::string> &args) {
 }
 
 bool hasIdentification(const std::string &path) {
-  UniqueFd fd(retryOnEintr([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }));
+  const UniqueFd fd = openForReading(SString(path.c_str()));
   struct stat status {};
   if (!fd || ::fstat(fd.get(), &status) != 0)
     usageError("cannot read " + path + ": " + std::strerror(errno));
@@ -442,7 +441,7 @@ int runCheck(const std::vector<std::string> &args) {
     return 2;
   }
   // Only the text entries are read: a launcher may carry a whole JVM besides them.
-  UniqueFd fd(retryOnEintr([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }));
+  const UniqueFd fd = openForReading(SString(path));
   std::vector<PackEntry> entries;
   for (const FileIndexEntry &entry : launcherFile.getEntries()) {
     PackEntry checked{entry.getType(), entry.getName().str(), std::string()};

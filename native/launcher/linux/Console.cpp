@@ -237,23 +237,23 @@ const SString &getTitle() {
 }
 
 void showStatus(int kind) {
-  if (state().silent || kind < 0 || kind > 4)
+  if (state().silent || kind < STATUS_INITIALIZING || kind > STATUS_PREPARING_JVM)
     return;
   const char *title = state().title.cStr();
   printText("");
   switch (kind) {
-  case 0:
+  case STATUS_INITIALIZING:
     printLine(getMessage(MSG_INITIALIZING, title));
     break;
-  case 1:
+  case STATUS_SEARCHING_JVM:
     printLine(getMessage(MSG_SEARCHING_JVM));
     break;
-  case 2:
+  case STATUS_NO_JVM_FOUND:
     // Both texts on one line, nothing between them.
     printRaw(getMessage(MSG_NO_JVM_FOUND).cStr());
     printText(getMessage(MSG_NOT_LAUNCHED, title).cStr());
     break;
-  case 3:
+  case STATUS_RUNNING:
     printLine(getMessage(MSG_RUNNING, title));
     break;
   default:
@@ -269,17 +269,27 @@ void showSearchStatus(int status, const SString &name) {
   s.searchStatus = status;
   s.searchName = name;
   // A search verifies candidate after candidate; the line is shown once, not for each.
-  if (status < 1 || status > 3 || (status == s.shownStatus && name == s.shownName))
+  if (status < SEARCH_NAMED_PLACE || status > SEARCH_VERIFYING ||
+      (status == s.shownStatus && name == s.shownName))
     return;
   s.shownStatus = status;
   s.shownName = name;
   printText("");
-  if (status == 1)
+  if (status == SEARCH_NAMED_PLACE)
     printLine(getMessage(MSG_SEARCHING_FOR, name.cStr()));
-  else if (status == 2)
+  else if (status == SEARCH_DISKS)
     printLine(getMessage(MSG_SCANNING_DISKS));
   else
     printLine(getMessage(MSG_VERIFYING, name.cStr()));
+}
+
+void beginSearchOutput(bool shown) {
+  if (!shown) {
+    disableConsoleOutput();
+    return;
+  }
+  showStatus(STATUS_SEARCHING_JVM);
+  enableConsoleOutput();
 }
 
 int getSearchStatus() {

@@ -72,12 +72,32 @@ const SString &getTitle();
 // ends before the first character that the encoding cannot hold.
 SString toMultibyte(const std::wstring &wide);
 
-// Unless silent: status line kind 0..4 (an empty line first); other kinds write nothing.
+// The status lines of showStatus.
+enum StatusLine {
+  STATUS_INITIALIZING = 0,  // MSG_INITIALIZING with the title
+  STATUS_SEARCHING_JVM = 1, // MSG_SEARCHING_JVM
+  STATUS_NO_JVM_FOUND = 2,  // MSG_NO_JVM_FOUND and MSG_NOT_LAUNCHED with the title
+  STATUS_RUNNING = 3,       // MSG_RUNNING with the title
+  STATUS_PREPARING_JVM = 4, // MSG_PREPARING_JVM
+};
+// The search statuses of showSearchStatus.
+enum SearchStatus {
+  SEARCH_NONE = 0,        // nothing shown
+  SEARCH_NAMED_PLACE = 1, // searching the named place
+  SEARCH_DISKS = 2,       // scanning the disks
+  SEARCH_VERIFYING = 3,   // verifying the named JVM
+};
+
+// Unless silent: the status line of kind (a StatusLine; an empty line first); other kinds
+// write nothing.
 void showStatus(int kind);
-// Unless silent: records the search status 1 (searching the named place), 2 (scanning the
-// disks) or 3 (verifying the named JVM) as the current one, and shows its line (after an
-// empty one) unless that is the line shown last. 0 shows nothing.
+// Unless silent: records status (a SearchStatus) and name as the current ones, and shows its
+// line (after an empty one) unless that is the line shown last. SEARCH_NONE and other values
+// show nothing.
 void showSearchStatus(int status, const SString &name);
+// The start of a JVM search's output: shown, the STATUS_SEARCHING_JVM line and console
+// output on; otherwise console output off.
+void beginSearchOutput(bool shown);
 int getSearchStatus();
 
 // Restores the search status and name of its creation when it ends, without showing them
@@ -105,7 +125,7 @@ void flushProgress();
 void setProgress(int value);
 int getProgress();
 
-// Empty in silent mode; otherwise prints message 17 and reads one word.
+// Empty in silent mode; otherwise prints MSG_JVM_DESTINATION and reads one word.
 SString promptForJVMDestination();
 
 // Restores the state of process start and sends output, input and error texts to the given

@@ -83,6 +83,25 @@ bool isAtOrBelow(const SString &path, const SString &directory) {
   return path.startsWith(prefix.view());
 }
 
+// The device of a line of the mount table, its third field "MAJOR:MINOR"; false when the
+// line has no such field.
+bool mountDevice(const SString &line, dev_t &device) {
+  SString::size_type pos = 0;
+  bool noWord = false;
+  nextWord(line, pos, noWord);
+  nextWord(line, pos, noWord);
+  const SString field = nextWord(line, pos, noWord);
+  const SString::size_type colon = field.find(':');
+  long major = -1;
+  long minor = -1;
+  if (noWord || colon == SString::npos || !field.substring(0, colon).toLong(major) ||
+      !field.substring(colon + 1).toLong(minor) || major < 0 || minor < 0 || major > UINT_MAX ||
+      minor > UINT_MAX)
+    return false;
+  device = ::makedev(static_cast<unsigned>(major), static_cast<unsigned>(minor));
+  return true;
+}
+
 } // namespace
 
 bool FileNavigator::walk(const SString &start) {
@@ -270,10 +289,9 @@ bool FindFiles::isKernelFileSystem(int fd, dev_t device) {
     SString line;
     readLine(mounts.get(), line);
     // ID PARENT MAJOR:MINOR ROOT POINT OPTIONS [FIELDS...] - TYPE SOURCE OPTIONS
-    unsigned major = 0, minor = 0;
     const SString::size_type dash = line.find(" - ");
-    if (dash == SString::npos || std::sscanf(line.cStr(), "%*s %*s %u:%u", &major, &minor) != 2 ||
-        ::makedev(major, minor) != device)
+    dev_t lineDevice = 0;
+    if (dash == SString::npos || !mountDevice(line, lineDevice) || lineDevice != device)
       continue;
     return line.substring(dash + 3).startsWith("devtmpfs ");
   }

@@ -129,6 +129,27 @@ CreatedFile createUniqueFile(const SString &prefix, mode_t mode) {
   return created;
 }
 
+SString createUniqueDirectory(const SString &prefix) {
+  for (int attempt = 0; attempt < kMaxNameTries; ++attempt) {
+    const SString name = prefix + randomNameSuffix();
+    if (::mkdir(name.cStr(), 0700) == 0)
+      return name;
+    if (errno != EEXIST)
+      break;
+  }
+  return SString();
+}
+
+int makeDirectories(const SString &directory) {
+  for (SString::size_type slash = directory.find('/', 1);; slash = directory.find('/', slash + 1)) {
+    const SString part = slash == SString::npos ? directory : directory.substring(0, slash);
+    if (::mkdir(part.cStr(), 0777) != 0 && errno != EEXIST)
+      return errno;
+    if (slash == SString::npos)
+      return isDirectory(directory) ? 0 : ENOTDIR;
+  }
+}
+
 ReplacementFile::~ReplacementFile() {
   discard();
 }
@@ -182,7 +203,7 @@ SString resolveRunningExecutable(const SString &named) {
   static constexpr const char *kSelf = "/proc/self/exe";
   // Through a descriptor: under a user-mode emulator (qemu-user) /proc/self/exe stats as the
   // emulator, while opening it opens the program that the emulator runs.
-  const UniqueFd selfFd(retryOnEintr([] { return ::open(kSelf, O_RDONLY | O_CLOEXEC); }));
+  const UniqueFd selfFd = openForReading(kSelf);
   struct stat self {};
   if (!selfFd || ::fstat(selfFd.get(), &self) != 0)
     return named;
@@ -204,6 +225,10 @@ SString resolveRunningExecutable(const SString &named) {
 bool allowsPrograms(const SString &directory) {
   struct statvfs stats {};
   return ::statvfs(directory.cStr(), &stats) != 0 || (stats.f_flag & ST_NOEXEC) == 0;
+}
+
+UniqueFd openForReading(const SString &path) {
+  return UniqueFd(retryOnEintr([&] { return ::open(path.cStr(), O_RDONLY | O_CLOEXEC); }));
 }
 
 UniqueFd openRegularFile(const SString &path) {

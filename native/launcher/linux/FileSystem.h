@@ -25,6 +25,9 @@ bool removePath(const SString &path);
 // Removes path: a whole tree when it is a directory entry, else the one file or link.
 void removeTree(const SString &path);
 
+// Opens path read-only (close-on-exec, retried on EINTR); an invalid descriptor on failure,
+// errno telling why.
+UniqueFd openForReading(const SString &path);
 // Opens path for reading when it is a regular file (a link to one counts), without waiting
 // for a writer when it is a FIFO. An invalid descriptor otherwise, errno telling why: EINVAL
 // for a FIFO, a device, a socket or a directory, whose reading could block or never end.
@@ -72,6 +75,13 @@ struct CreatedFile {
 // with other characters. On failure the result's fd is invalid, errno tells why and path
 // holds the last name tried.
 CreatedFile createUniqueFile(const SString &prefix, mode_t mode);
+// Creates a new directory named prefix + six random characters with mode 0700, tried again
+// with other characters while the name is taken. Returns its path, or an empty path with
+// errno telling why.
+SString createUniqueDirectory(const SString &prefix);
+// Makes directory and every missing one above it (mode 0777 less the umask); 0 or the
+// errno of the failure, ENOTDIR when the path ends in something other than a directory.
+int makeDirectories(const SString &directory);
 
 // A file written under a new name beside its target and renamed over the target once it is
 // complete, so that nothing that already has the name (a file, a link, a FIFO) is ever

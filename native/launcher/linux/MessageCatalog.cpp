@@ -122,6 +122,19 @@ int getLanguageIndex() {
   return 0;
 }
 
+void useUserCharacterLocale() {
+  const char *wanted = characterLocaleVariable();
+  // Loading a locale reads the alias file, maps its tables and the gconv cache: more than
+  // the whole rest of a start. Where the name alone settles every answer, the C locale
+  // stays: for C, POSIX and no name at all it is the answer, and a UTF-8 locale classifies
+  // the bytes the launcher asks about as the C locale does, while isOutputUtf8 reads the
+  // codeset from the name.
+  if (!wanted || std::strcmp(wanted, "C") == 0 || std::strcmp(wanted, "POSIX") == 0 ||
+      isUtf8Codeset(codesetOfLocaleName(wanted)))
+    return;
+  std::setlocale(LC_CTYPE, "");
+}
+
 // The C locale in spite of a UTF-8 name happens where that locale is not installed: minimal
 // systems often lack it, but their terminals are UTF-8 all the same.
 bool isOutputUtf8() {
@@ -157,4 +170,11 @@ SString getErrorText(int code) {
     return SString();
   // Ids 34 and 35 are not error texts, so the codes from 15 on skip them.
   return getMessage(code < ERR_WRITING_FILE ? code + 19 : code + 21);
+}
+
+SString writingErrorText(int errorNumber) {
+  SString text = getErrorText(ERR_WRITING_FILE);
+  if (errorNumber != 0)
+    text += formatLong(errorNumber);
+  return text + getErrorText(ERR_DISK_SPACE);
 }

@@ -47,6 +47,11 @@ enum ErrorCode : int {
   ERR_TEMP_DIRECTORY = 18,
 };
 
+// Makes the user's character type locale (LC_ALL, LC_CTYPE, LANG) the process's, as
+// setlocale(LC_CTYPE, "") does, except where the name settles everything the launcher asks
+// of it (C, POSIX, no name, or a name whose codeset is UTF-8): then the C locale stays and
+// nothing is loaded. What isOutputUtf8 answers is the same either way.
+void useUserCharacterLocale();
 // The language table to use now, 0..26 (0 is English), from LANG.
 int getLanguageIndex();
 // Whether the texts go out in UTF-8 rather than in their language's code page: the locale
@@ -59,6 +64,9 @@ const char *getLanguageCode(int index);
 SString getMessage(int id, const char *argument = nullptr);
 // The text of a launcher error code; an empty string outside 0..18.
 SString getErrorText(int code);
+// The text of a failed write: the texts of ERR_WRITING_FILE and ERR_DISK_SPACE around the
+// error number, or meeting directly when errorNumber is 0 (no room found beforehand).
+SString writingErrorText(int errorNumber);
 
 // Runs body; a LauncherException from it comes back with the text of the error code
 // directly in front of its own.
