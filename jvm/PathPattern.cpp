@@ -1,6 +1,7 @@
 // Pattern and home-relative path hints.
 #include "jvm/PathPattern.h"
 
+#include "base/Handles.h"
 #include "jvm/JavaVersion.h"
 #include "native/launcher/linux/AccountFiles.h"
 #include "native/launcher/linux/FileSystem.h"
@@ -9,17 +10,15 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
-#include <glob.h>
+#include <dirent.h>
+#include <fnmatch.h>
 #include <set>
+#include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-SString lastComponent(const SString &path) {
-  const SString::size_type slash = path.rfind('/');
-  return slash == SString::npos ? path : path.substring(slash + 1);
-}
-
 SString resolvedPath(const SString &path) {
   char resolved[PATH_MAX];
   return ::realpath(path.cStr(), resolved) ? SString(resolved) : SString();
@@ -47,13 +46,55 @@ bool triedBefore(const PatternCandidate &a, const PatternCandidate &b) {
     if (isLink(a) != isLink(b))
       return !isLink(a);
   }
-  return compareVersionedNames(lastComponent(a.path).view(), lastComponent(b.path).view()) > 0;
+  // Whole paths, so that a pattern such as /opt/*/jre orders by the part that differs.
+  return compareVersionedNames(a.path.view(), b.path.view()) > 0;
 }
 
-struct Glob {
-  glob_t result{};
-  ~Glob() { ::globfree(&result); }
-};
+bool hasMagic(std::string_view component) {
+  return component.find_first_of("*?[") != std::string_view::npos;
+}
+
+// The names in directory that component matches, sorted; "*" and "?" do not match a leading
+// ".", and "." and ".." are never matched.
+std::vector<std::string> matchingNames(const std::string &directory, const std::string &component) {
+  std::vector<std::string> names;
+  const UniqueDir dir(::opendir(directory.c_str()));
+  if (!dir)
+    return names;
+  while (const struct dirent *entry = ::readdir(dir.get())) {
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..")
+      continue;
+    if (::fnmatch(component.c_str(), entry->d_name, FNM_PERIOD) == 0)
+      names.emplace_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The paths that an absolute pattern matches, component by component, in the shell's order.
+// glob(3) would do the same, but in a static program it brings the name-service code along
+// for its tilde option, which the launcher must never use.
+std::vector<std::string> expandPattern(std::string_view pattern) {
+  std::vector<std::string> paths = {""};
+  while (!pattern.empty()) {
+    pattern.remove_prefix(1); // the "/" before the component
+    const std::size_t slash = pattern.find('/');
+    const std::string component(pattern.substr(0, slash));
+    pattern.remove_prefix(slash == std::string_view::npos ? pattern.size() : slash);
+    std::vector<std::string> next;
+    for (const std::string &path : paths) {
+      if (!hasMagic(component)) {
+        next.push_back(path + "/" + component);
+        continue;
+      }
+      for (const std::string &name : matchingNames(path.empty() ? "/" : path, component))
+        next.push_back(path + "/" + name);
+    }
+    paths = std::move(next);
+  }
+  return paths;
+}
 } // namespace
 
 bool isPathPattern(const SString &hint) {
@@ -93,15 +134,10 @@ void orderPatternCandidates(std::vector<PatternCandidate> &candidates) {
 
 std::vector<PatternCandidate> findPatternCandidates(const SString &pattern) {
   std::vector<PatternCandidate> candidates;
-  Glob found;
-  // No GLOB_TILDE ("~/" is expanded before) and no GLOB_BRACE: the shell's plain pathname
-  // expansion.
-  if (::glob(pattern.cStr(), 0, nullptr, &found.result) != 0)
-    return candidates;
-  for (std::size_t i = 0; i < found.result.gl_pathc; ++i) {
+  for (const std::string &match : expandPattern(pattern.view())) {
     PatternCandidate candidate;
-    candidate.path = SString(found.result.gl_pathv[i]);
-    // A pattern ending in "/" matches directories alone, but names them with that "/".
+    candidate.path = SString(std::string_view(match));
+    // A pattern ending in "/" matches directories alone, and names them without that "/".
     while (candidate.path.length() > 1 && candidate.path.endsWith("/"))
       candidate.path.erase(candidate.path.length() - 1);
     if (!isDirectory(candidate.path))

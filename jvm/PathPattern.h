@@ -36,7 +36,7 @@ struct PatternCandidate {
 
 // Orders candidates newest first: those whose release file names a JAVA_VERSION by that
 // version (ties: the machine's OS_ARCH first, then a directory before a link to one, then
-// by name), then the others by name; names compare version-aware, highest first (jdk-11
+// by name), then the others by name; paths compare version-aware, highest first (jdk-11
 // before jdk-9). Of candidates that resolve to the same directory only the first stays.
 void orderPatternCandidates(std::vector<PatternCandidate> &candidates);
 

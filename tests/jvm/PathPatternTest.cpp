@@ -112,3 +112,31 @@ TEST(PathPattern, TheHomeComesFromHomeElseFromThePasswordFile) {
   if (!entry)
     GTEST_SKIP() << "this user has no line in the password file";
 }
+
+// The expansion follows the shell's pathname expansion, component by component.
+TEST(PathPattern, PatternsExpandLikeTheShell) {
+  TempDir temp;
+  namespace fs = std::filesystem;
+  for (const char *dir : {"p/jdk-11/jre", "p/jdk-17/jre", "p/jdk8", "p/jre-x", "p/.sdk-21/jre"})
+    fs::create_directories(temp.file(dir));
+  struct Case {
+    const char *pattern;
+    std::vector<std::string> matches;
+  };
+  const Case cases[] = {
+      {"p/jdk[0-9]*", {"p/jdk8"}},
+      {"p/?dk-1[17]", {"p/jdk-17", "p/jdk-11"}},
+      {"p/*/jre", {"p/jdk-17/jre", "p/jdk-11/jre"}},
+      {"p/jdk-*/", {"p/jdk-17", "p/jdk-11"}},
+      {"p/.*/jre", {"p/.sdk-21/jre"}},
+      {"p/[!j]*", {}},
+      {"p/*/none", {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.pattern);
+    std::vector<std::string> expected;
+    for (const std::string &match : c.matches)
+      expected.push_back(temp.file(match));
+    EXPECT_EQ(paths(findPatternCandidates(SString(temp.file(c.pattern)))), expected);
+  }
+}
