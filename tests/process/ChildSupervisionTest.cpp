@@ -100,6 +100,10 @@ TEST_F(ChildSupervisionTest, TwentyMegabytesOfOutputReachTheLogWhole) {
 // With too few descriptors the launcher says so, with the system's reason, and never calls
 // its intact file damaged.
 TEST_F(ChildSupervisionTest, RunningOutOfDescriptorsIsReportedAsSuch) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the sanitizer build's launcher is linked dynamically: with so few "
+                  "descriptors its loader cannot open the sanitizer library";
+#endif
   writeFile(temp_.file("app.jar"), "PK");
   writeFile(temp_.file("java.jvm"), "JVM_HOME: /opt\n");
   writeFile(temp_.file("launch.txt"),
