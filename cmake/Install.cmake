@@ -31,7 +31,8 @@ foreach(architecture aarch64 armhf i386 ppc64el s390x riscv64)
 endforeach()
 install(FILES ${QG_VERIFY_JAR} DESTINATION share/quillgate)
 install(FILES README.md DESTINATION share/doc/quillgate)
-install(DIRECTORY docs/ DESTINATION share/doc/quillgate PATTERN man EXCLUDE)
+# The manual keeps its folder, so that the README's links to docs/ hold where it is installed.
+install(DIRECTORY docs/ DESTINATION share/doc/quillgate/docs PATTERN man EXCLUDE)
 install(DIRECTORY samples/ DESTINATION share/doc/quillgate/samples
         PATTERN CMakeLists.txt EXCLUDE)
 # The sample wizard's archive, so that the sample packs without a build tree.

@@ -29,11 +29,14 @@ emulator() {
 check_tree() {
   root=$1
   for file in bin/qgpack share/quillgate/Verify.jar share/man/man1/qgpack.1.gz \
-    share/man/man1/qglaunch.1.gz share/doc/quillgate/README.md \
+    share/man/man1/qglaunch.1.gz share/doc/quillgate/README.md share/doc/quillgate/docs/README.md \
     share/doc/quillgate/samples/hello/instructions.txt \
     share/doc/quillgate/samples/hello/app.jar; do
     [ -f "$root/usr/$file" ] || fail "$root/usr/$file is missing"
   done
+  # The project's README and the manual's index are two files, neither in the other's place.
+  head -n 1 "$root/usr/share/doc/quillgate/README.md" | grep -q '^# Quillgate launcher' ||
+    fail "$root/usr/share/doc/quillgate/README.md is not the project's README"
   qgpack=$root/usr/bin/qgpack
   samples=$root/usr/share/doc/quillgate/samples/hello
   native=$("$qgpack" create "$work/default.bin" --instructions "$samples/instructions.txt" &&
