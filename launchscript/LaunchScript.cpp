@@ -167,6 +167,9 @@ SString LaunchScript::prepareCommand(LaunchScriptHost &host, const TagFile &jvmF
   } literalsScope{literals_, ownLiterals};
 
   SString command = resolveLiterals(expandCommand(host, jvmFile), /*forShell=*/true);
+  // Without a command of its own the user's arguments would be the command.
+  if (command.findFirstNotOf(BLANK_CHARS) == SString::npos)
+    throw LauncherException(lt::kEmptyCommand);
   // Passed on byte for byte: the shell reads nothing in them.
   if (extraArguments)
     for (const SString &argument : *extraArguments)

@@ -6,6 +6,10 @@ namespace launchscripttext {
 // Errors, each raised after this prefix.
 inline constexpr const char *kErrorPrefix = "Launch script error: ";
 inline constexpr const char *kLogCommand = "Launch command:";
+// A launch script whose COMMAND is missing or expands to nothing: the launcher's arguments
+// alone would be run as a command.
+inline constexpr const char *kEmptyCommand =
+    "The launch script has no COMMAND: there is nothing to launch.";
 inline constexpr const char *kDoesNotTerminate =
     "The expansion of the launch command does not terminate.";
 

@@ -519,3 +519,25 @@ TEST_F(LaunchScriptTest, AConsoleGetsTheOutputAndNothingIsCaptured) {
   EXPECT_EQ(forced.getCapturedOutput(), "");
   EXPECT_EQ(logText().find("Output from the launch script execution"), std::string::npos);
 }
+
+// Without a COMMAND the arguments given to the launcher must not become the command.
+TEST_F(LaunchScriptTest, AScriptWithoutACommandLaunchesNothing) {
+  const std::string planted = temp_.file("planted");
+  StringDeque arguments;
+  arguments.add(SString("touch"));
+  arguments.add(SString(planted));
+  for (const char *command : {"", "  ", "%RUNTIME_JAVAARGS%()"}) {
+    SCOPED_TRACE(command);
+    TagFile tags;
+    if (*command)
+      tags.setValue("COMMAND", SString(command));
+    LaunchScript script(tags, true);
+    try {
+      script.execute(host_, sampleJVMFile(), &arguments, false);
+      ADD_FAILURE() << "no error";
+    } catch (const LauncherException &e) {
+      EXPECT_EQ(e.getMessage(), "The launch script has no COMMAND: there is nothing to launch.");
+    }
+    EXPECT_FALSE(std::filesystem::exists(planted));
+  }
+}

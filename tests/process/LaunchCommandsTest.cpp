@@ -200,6 +200,27 @@ TEST_F(LaunchCommandsTest, LaunchReportsWhatItCannotDo) {
   EXPECT_EQ(java.runs(), 0);
 }
 
+// A launch script without COMMAND is packed with a warning and refused at run time: the
+// user's arguments never become the command.
+TEST_F(LaunchCommandsTest, AScriptWithoutACommandRunsNothing) {
+  FakeJava java(temp_.file("jre"));
+  const std::string jvmFile = writeJVMFile("java.jvm", java);
+  writeLaunchScript("");
+  writeFile(temp_.file("instructions.txt"), "INSTRUCTIONS:\n  LAUNCH \"" + jvmFile + "\" 0\n/:\n");
+  const ProcessResult packed =
+      runProcess(std::string(QG_BIN_DIR) + "/qgpack",
+                 {"create", temp_.file("setup.bin"), "--instructions",
+                  temp_.file("instructions.txt"), "--launch-script", temp_.file("launch.txt")});
+  EXPECT_EQ(packed.status, 0);
+  EXPECT_EQ(packed.err, temp_.file("launch.txt") +
+                            ": warning: no COMMAND: the launcher would have nothing to launch\n");
+  const std::string planted = temp_.file("planted");
+  const ProcessResult result = run(temp_.file("setup.bin"), {"touch", planted});
+  EXPECT_EQ(result.status, 255);
+  EXPECT_EQ(result.out, "Product\nThe launch script has no COMMAND: there is nothing to launch.\n");
+  EXPECT_FALSE(std::filesystem::exists(planted));
+}
+
 TEST_F(LaunchCommandsTest, SecondsAboveZeroShowTheRunningLine) {
   FakeJava java(temp_.file("jre"));
   const std::string jvmFile = writeJVMFile("java.jvm", java);

@@ -260,6 +260,10 @@ private:
     if (!consoleOutput.isEmpty() && !parseConsoleOutput(consoleOutput))
       warn(entry, lineOf(valueLines(entry.text, "CONSOLE_OUTPUT"), 0),
            "CONSOLE_OUTPUT " + consoleOutput.str() + " is not stdout, stderr or errors");
+    if (tagFile.getValue("COMMAND").findFirstNotOf(BLANK_CHARS) == SString::npos) {
+      warn(entry, 0, "no COMMAND: the launcher would have nothing to launch");
+      return;
+    }
     // The launcher's own expansion finds unknown functions, wrong argument counts and
     // quotes that do not close.
     LaunchScript script(tagFile, /*captureOutput=*/true);
