@@ -10,6 +10,7 @@
 #include "native/launcher/linux/Signals.h"
 
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -95,8 +96,12 @@ bool mountDevice(const SString &line, dev_t &device) {
   long major = -1;
   long minor = -1;
   if (noWord || colon == SString::npos || !field.substring(0, colon).toLong(major) ||
-      !field.substring(colon + 1).toLong(minor) || major < 0 || minor < 0 || major > UINT_MAX ||
-      minor > UINT_MAX)
+      !field.substring(colon + 1).toLong(minor) || major < 0 || minor < 0)
+    return false;
+  // Wider than long on every CPU, so that the bound compares alike on 32-bit ones.
+  constexpr std::uint64_t kMaxDeviceNumber = UINT_MAX;
+  if (static_cast<std::uint64_t>(major) > kMaxDeviceNumber ||
+      static_cast<std::uint64_t>(minor) > kMaxDeviceNumber)
     return false;
   device = ::makedev(static_cast<unsigned>(major), static_cast<unsigned>(minor));
   return true;
