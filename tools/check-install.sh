@@ -45,7 +45,7 @@ check_tree() {
     launcher=$work/setup-$arch.bin
     "$qgpack" create "$launcher" --arch "$arch" \
       --instructions "$samples/instructions.txt" --launch-script "$samples/launch.txt" \
-      --jvm "$samples/java17.jvm" --verify-archive "$root/usr/share/quillgate/Verify.jar" \
+      --jvm "$samples/java.jvm" --verify-archive "$root/usr/share/quillgate/Verify.jar" \
       --app-archive "$samples/app.jar"
     listed=$("$qgpack" list "$launcher" | tail -1)
     [ "$listed" = "stub architecture: $arch" ] || fail "$launcher: $listed"
