@@ -66,10 +66,11 @@ public:
   static bool checkVerifyOutput(const SString &output, const StringPairPtrDeque &expected,
                                 SString *refusal = nullptr);
 
-  // True when the program JVM_EXE below home (an absolute path) passes the trust rule, or
-  // does not exist (verify refuses that on its own). Otherwise logs the warning "Skipping JVM
-  // candidate not owned by a trusted user: PROGRAM", records the refusal with its reason and
-  // returns false.
+  // True when the program JVM_EXE below home (an absolute path) passes the trust rule. One
+  // that is not there (nothing of its name, not even a link) is refused as verify refuses it,
+  // since it could be put in place between this check and the run. Otherwise logs the warning
+  // "Skipping JVM candidate not owned by a trusted user: PROGRAM", records the refusal with
+  // its reason and returns false.
   bool isTrustedCandidate(const SString &home);
 
   // Where verify records the candidates it refuses; none when null.
@@ -116,6 +117,8 @@ private:
   // The warning and false for a file without JVM_PROPERTIES.
   bool hasProperties() const;
   void refuse(const SString &home, const SString &reason);
+  // Logs and records that home has no program at path.
+  void refuseMissingExecutable(const SString &home, const SString &path);
   void setReportSource(const SString &source);
 
   TagFile *tagFile_;

@@ -199,6 +199,34 @@ TEST_F(TrustBoundariesTest, WhatAnotherUserPlantsNextToTheLauncherIsNeitherRunNo
   }
 }
 
+// A java that is not there yet when it is checked could be put in place before it runs: a
+// link of the intruder's that leads nowhere (yet) is refused as the intruder's, and the
+// candidate is never started.
+TEST_F(TrustBoundariesTest, AJavaOfAnotherUserThatIsNotThereYetIsRefused) {
+  if (!accountsReady())
+    GTEST_SKIP() << "needs root, useradd and setpriv to run as two real accounts";
+  const std::string product = packProduct();
+  const std::string shared = temp_.file("shared");
+  std::filesystem::create_directories(shared);
+  ::chmod(shared.c_str(), 01777);
+  const std::string launcher = shared + "/setup.bin";
+  userFile(launcher, readFile(product), user_, 0775);
+  userDirectory(shared + "/jre", intruder_);
+  userDirectory(shared + "/jre/bin", intruder_);
+  const std::string java = shared + "/jre/bin/java";
+  ASSERT_EQ(::symlink(temp_.file("not-yet").c_str(), java.c_str()), 0);
+  ASSERT_EQ(::lchown(java.c_str(), intruder_.uid, intruder_.gid), 0);
+  const std::string tmp = userDirectory(temp_.file("tmp"), user_, 0700);
+  ProcessOptions options;
+  options.environment = {"TMPDIR=" + tmp};
+  runAs(user_, shared, launcher, {"-qg:log", tmp + "/run.log"}, options);
+  const std::string log = readFile(tmp + "/run.log");
+  EXPECT_NE(log.find("WARNING: Skipping JVM candidate not owned by a trusted user: " + java + "\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("Verifying JVM at " + shared), std::string::npos) << log;
+}
+
 // Side files and the named archive another user owns are ignored, each with a warning, even
 // when the launcher finds its JVM elsewhere.
 TEST_F(TrustBoundariesTest, SideFilesAndArchivesOfAnotherUserAreIgnored) {
