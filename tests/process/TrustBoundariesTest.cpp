@@ -199,10 +199,10 @@ TEST_F(TrustBoundariesTest, WhatAnotherUserPlantsNextToTheLauncherIsNeitherRunNo
   }
 }
 
-// A java that is not there yet when it is checked could be put in place before it runs: a
-// link of the intruder's that leads nowhere (yet) is refused as the intruder's, and the
-// candidate is never started.
-TEST_F(TrustBoundariesTest, AJavaOfAnotherUserThatIsNotThereYetIsRefused) {
+// What is not there yet when it is checked could be put in place before it is used: a java
+// or an archive that is a link of the intruder's leading nowhere (yet) is refused as the
+// intruder's, and neither started nor copied.
+TEST_F(TrustBoundariesTest, LinksOfAnotherUserThatLeadNowhereYetAreRefused) {
   if (!accountsReady())
     GTEST_SKIP() << "needs root, useradd and setpriv to run as two real accounts";
   const std::string product = packProduct();
@@ -214,14 +214,25 @@ TEST_F(TrustBoundariesTest, AJavaOfAnotherUserThatIsNotThereYetIsRefused) {
   userDirectory(shared + "/jre", intruder_);
   userDirectory(shared + "/jre/bin", intruder_);
   const std::string java = shared + "/jre/bin/java";
-  ASSERT_EQ(::symlink(temp_.file("not-yet").c_str(), java.c_str()), 0);
-  ASSERT_EQ(::lchown(java.c_str(), intruder_.uid, intruder_.gid), 0);
+  const std::string archive = shared + "/app.jar";
+  for (const std::string &link : {java, archive}) {
+    ASSERT_EQ(::symlink(temp_.file("not-yet").c_str(), link.c_str()), 0);
+    ASSERT_EQ(::lchown(link.c_str(), intruder_.uid, intruder_.gid), 0);
+  }
+  // The user's own JVM, found on PATH after the hint, launches the product.
+  const std::string home = userDirectory(temp_.file("home"), user_);
+  plantJava(home + "/jdk", home + "/launched.txt", user_, 0775);
   const std::string tmp = userDirectory(temp_.file("tmp"), user_, 0700);
   ProcessOptions options;
-  options.environment = {"TMPDIR=" + tmp};
+  options.environment = {"TMPDIR=" + tmp, "PATH=" + home + "/jdk/bin:/usr/bin:/bin"};
   runAs(user_, shared, launcher, {"-qg:log", tmp + "/run.log"}, options);
+  EXPECT_EQ(readFile(home + "/launched.txt"), "main\n");
   const std::string log = readFile(tmp + "/run.log");
   EXPECT_NE(log.find("WARNING: Skipping JVM candidate not owned by a trusted user: " + java + "\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("WARNING: Skipping application archive not owned by a trusted user: " +
+                     archive + " (" + archive + " is owned by another user"),
             std::string::npos)
       << log;
   EXPECT_EQ(log.find("Verifying JVM at " + shared), std::string::npos) << log;
