@@ -200,6 +200,8 @@ void Launcher::setLogFileChecked(const SString &name) {
   const char *kind = nullptr;
   if (!name.isEmpty() && ::stat(name.cStr(), &status) == 0 && !S_ISCHR(status.st_mode))
     kind = describeFileKind(status.st_mode);
+  if (!kind && !name.isEmpty() && isAnotherUsersLogFile(name))
+    kind = launchertext::kOwnedByAnotherUser;
   if (!kind) {
     setLogFile(name);
     return;

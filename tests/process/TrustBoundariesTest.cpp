@@ -238,6 +238,36 @@ TEST_F(TrustBoundariesTest, LinksOfAnotherUserThatLeadNowhereYetAreRefused) {
   EXPECT_EQ(log.find("Verifying JVM at " + shared), std::string::npos) << log;
 }
 
+// A log named in a shared directory such as /tmp may be a file the intruder made there, to
+// read it, or the intruder's link to one of the user's own files: the user is told, and not a
+// line goes there.
+TEST_F(TrustBoundariesTest, ALogFileOrLinkOfAnotherUserTakesNoLines) {
+  if (!accountsReady())
+    GTEST_SKIP() << "needs root, useradd and setpriv to run as two real accounts";
+  const std::string shared = temp_.file("shared");
+  std::filesystem::create_directories(shared);
+  ::chmod(shared.c_str(), 01777);
+  const std::string home = userDirectory(temp_.file("home"), user_);
+  const std::string launcher = home + "/setup.bin";
+  userFile(launcher, readFile(packProduct()), user_, 0775);
+  const std::string profile = home + "/.profile";
+  userFile(profile, "# the user's\n", user_);
+  userFile(shared + "/theirs.log", "", intruder_, 0666);
+  ASSERT_EQ(::symlink(profile.c_str(), (shared + "/link.log").c_str()), 0);
+  ASSERT_EQ(::lchown((shared + "/link.log").c_str(), intruder_.uid, intruder_.gid), 0);
+  for (const std::string &log : {shared + "/theirs.log", shared + "/link.log"}) {
+    SCOPED_TRACE(log);
+    const ProcessResult result =
+        runAs(user_, home, launcher, {"-qg:log", log, "-qg:javahome", home + "/none"});
+    EXPECT_NE(
+        result.out.find("Cannot write the log to " + log + ": it is owned by another user.\n"),
+        std::string::npos)
+        << result.out;
+    EXPECT_EQ(readFile(shared + "/theirs.log"), "");
+    EXPECT_EQ(readFile(profile), "# the user's\n");
+  }
+}
+
 // Side files and the named archive another user owns are ignored, each with a warning, even
 // when the launcher finds its JVM elsewhere.
 TEST_F(TrustBoundariesTest, SideFilesAndArchivesOfAnotherUserAreIgnored) {
