@@ -268,6 +268,52 @@ TEST_F(TrustBoundariesTest, ALogFileOrLinkOfAnotherUserTakesNoLines) {
   }
 }
 
+// Temporary names below a directory that another user may write could be swapped between
+// their creation and their use (the verification archive, an installer, the saved JVM file):
+// such a temporary directory is refused before anything is written into it.
+TEST_F(TrustBoundariesTest, TemporaryDirectoriesOthersCanWriteAreRefused) {
+  if (!accountsReady())
+    GTEST_SKIP() << "needs root, useradd and setpriv to run as two real accounts";
+  const std::string home = userDirectory(temp_.file("home"), user_);
+  const std::string launcher = home + "/setup.bin";
+  userFile(launcher, readFile(packProduct()), user_, 0775);
+  plantJava(home + "/jdk", home + "/launched.txt", user_, 0775);
+  const std::string theirs = userDirectory(temp_.file("theirs"), intruder_, 0777);
+  const std::string open = userDirectory(temp_.file("open"), user_, 0777);
+  const std::string sticky = userDirectory(temp_.file("sticky"), user_, 01777);
+  struct Case {
+    std::string tmpdir;
+    std::vector<std::string> arguments;
+    std::string out;
+  } cases[] = {
+      {theirs,
+       {},
+       "Cannot use " + theirs + " as the temporary directory: " + theirs +
+           " is owned by another user (uid " + std::to_string(intruder_.uid) + ").\n"},
+      {"",
+       {"-qg:tempdir", open},
+       "Cannot use " + open + " as the temporary directory: " + open +
+           " is writable by other users.\n"},
+      {sticky, {}, ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.out);
+    ProcessOptions options;
+    if (c.tmpdir.empty())
+      options.unsetVariables = {"TMPDIR"};
+    else
+      options.environment = {"TMPDIR=" + c.tmpdir};
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.end(), {"-qg:javahome", home + "/jdk"});
+    const ProcessResult result = runAs(user_, home, launcher, arguments, options);
+    EXPECT_NE(result.out.find(c.out), std::string::npos) << result.out;
+    EXPECT_EQ(result.status, c.out.empty() ? 0 : 255);
+    EXPECT_EQ(std::filesystem::exists(home + "/launched.txt"), c.out.empty());
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(theirs));
+  EXPECT_TRUE(std::filesystem::is_empty(open));
+}
+
 // Side files and the named archive another user owns are ignored, each with a warning, even
 // when the launcher finds its JVM elsewhere.
 TEST_F(TrustBoundariesTest, SideFilesAndArchivesOfAnotherUserAreIgnored) {
