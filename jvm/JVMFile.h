@@ -83,9 +83,9 @@ public:
   // searchPathPattern); and the entries of PATH turned into homes by cutting the directory
   // part of JVM_EXE as whole directories, then following the executable's links to the home
   // at their end. Each begins by refusing, with a warning, a file without JVM_PROPERTIES.
-  // A candidate that the place of the launcher or the current directory chose (a relative
-  // hint, a relative PATH entry, taken against the current directory) must pass
-  // isTrustedCandidate before it runs.
+  // A candidate that the place of the launcher, the current directory or the user's home
+  // chose (a relative hint, a relative PATH entry, taken against the current directory, a
+  // "~/" hint) must pass isTrustedCandidate before it runs.
   std::unique_ptr<JVMMatch> searchPlatformHints(JVMSearchHost &host, const SString &classpath,
                                                 const SString &className);
   std::unique_ptr<JVMMatch> searchPathHints(JVMSearchHost &host, const SString &classpath,

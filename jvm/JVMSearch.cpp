@@ -152,6 +152,10 @@ std::unique_ptr<JVMMatch> JVMFile::searchPatternOrHomeHint(JVMSearchHost &host, 
   }
   if (!isPathPattern(hint)) {
     log(jt::kCheckingPathHint + pattern);
+    // The home is the user's choice of place, not the product's, and may be open to others:
+    // like what a pattern finds there, a JVM there runs only when no other user put it there.
+    if (!isTrustedCandidate(pattern))
+      return nullptr;
     return verify(host, pattern, classpath, className);
   }
   if (pattern != hint)

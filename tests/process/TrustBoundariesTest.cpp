@@ -93,12 +93,12 @@ protected:
   }
 
   // The product: FIND_JVM, then the launch of what it found, with the side files and a named
-  // archive in the command.
-  std::string packProduct() {
+  // archive in the command; its JVM file has the hints given.
+  std::string packProduct(const std::string &hints = "PATH_HINT: jre\n") {
     writeFile(temp_.file("launch.txt"),
               "DESC: Product\nCOMMAND: exec \"@JVM_HOME@/bin/java\" %RUNTIME_JAVAARGS%() "
               "%RUNTIME_SYSTEMPROP%() %CP%() %APPLICATION_ARCHIVE%(\"app.jar\") main\n");
-    writeFakeJVMFile(temp_.file("fake.jvm"), "17", "PATH_HINT: jre\n");
+    writeFakeJVMFile(temp_.file("fake.jvm"), "17", hints);
     const std::string launcher =
         packScript("  FIND_JVM 0 1\n  JMP0 @N1@ NONE\n  LAUNCH @S2@ 0\n  :NONE\n",
                    {"--launch-script", temp_.file("launch.txt"), "--verify-archive",
@@ -312,6 +312,30 @@ TEST_F(TrustBoundariesTest, TemporaryDirectoriesOthersCanWriteAreRefused) {
   }
   EXPECT_TRUE(std::filesystem::is_empty(theirs));
   EXPECT_TRUE(std::filesystem::is_empty(open));
+}
+
+// A "~/" hint is taken below the user's home, which the user may have opened to others: what
+// another user put there is not run, whether a pattern or a plain path named it.
+TEST_F(TrustBoundariesTest, HomeHintsInAHomeOthersMayWriteRunNothingOfTheirs) {
+  if (!accountsReady())
+    GTEST_SKIP() << "needs root, useradd and setpriv to run as two real accounts";
+  const std::string home = userDirectory(temp_.file("home"), user_, 0777);
+  const std::string launcher = home + "/setup.bin";
+  userFile(launcher, readFile(packProduct("PATH_HINT:\n  ~/.jdks/*\n  ~/jdk\n/:\n")), user_, 0775);
+  const std::string tmp = userDirectory(temp_.file("tmp"), user_, 0700);
+  const std::string marker = tmp + "/intruder-ran";
+  userDirectory(home + "/.jdks", intruder_);
+  plantJava(home + "/.jdks/17", marker, intruder_, 0775);
+  plantJava(home + "/jdk", marker, intruder_, 0775);
+  ProcessOptions options;
+  options.environment = {"TMPDIR=" + tmp, "HOME=" + home, "PATH=/usr/bin:/bin"};
+  runAs(user_, home, launcher, {"-qg:log", tmp + "/run.log"}, options);
+  EXPECT_FALSE(std::filesystem::exists(marker));
+  const std::string log = readFile(tmp + "/run.log");
+  EXPECT_NE(log.find("WARNING: Skipping JVM candidate not owned by a trusted user: " + home +
+                     "/jdk/bin/java\n"),
+            std::string::npos)
+      << log;
 }
 
 // Side files and the named archive another user owns are ignored, each with a warning, even
