@@ -79,7 +79,8 @@ public:
   // The hint searches of this file, each a match or null: the directories in the
   // environment variables that PLATFORM_HINT names; the directories of PATH_HINT (relative
   // ones below the original launcher's directory, their matches marked temporary; "~/..."
-  // below the user's home; patterns by the directories they match, newest first, see
+  // below the user's home; patterns by the directories they match, run as the homes their
+  // links lead to, newest first, see
   // searchPathPattern); and the entries of PATH turned into homes by cutting the directory
   // part of JVM_EXE as whole directories, then following the executable's links to the home
   // at their end. Each begins by refusing, with a warning, a file without JVM_PROPERTIES.

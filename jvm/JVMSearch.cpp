@@ -189,7 +189,9 @@ std::unique_ptr<JVMMatch> JVMFile::searchPatternOrHomeHint(JVMSearchHost &host, 
       stepProgress(2);
       continue;
     }
-    if (std::unique_ptr<JVMMatch> match = verify(host, candidate.path, classpath, className))
+    // What was checked is what runs: the match itself may be a link in a directory others
+    // may write, which its owner could turn elsewhere before the verification or the launch.
+    if (std::unique_ptr<JVMMatch> match = verify(host, candidate.resolved, classpath, className))
       return match;
   }
   return nullptr;

@@ -338,6 +338,33 @@ TEST_F(TrustBoundariesTest, HomeHintsInAHomeOthersMayWriteRunNothingOfTheirs) {
       << log;
 }
 
+// A pattern may match another user's link to a JVM the user trusts, in a directory others
+// may write: what runs, at the verification and at the launch, is the home the link led to
+// when it was checked, never the link, which its owner could turn elsewhere in between.
+TEST_F(TrustBoundariesTest, APatternRunsTheHomeItCheckedNotTheLinkItMatched) {
+  if (!accountsReady())
+    GTEST_SKIP() << "needs root, useradd and setpriv to run as two real accounts";
+  const std::string jdks = userDirectory(temp_.file("jdks"), user_, 01777);
+  const std::string home = userDirectory(temp_.file("home"), user_);
+  const std::string launcher = home + "/setup.bin";
+  userFile(launcher, readFile(packProduct("PATH_HINT: " + jdks + "/*\n")), user_, 0775);
+  plantJava(home + "/jdk", home + "/launched.txt", user_, 0775);
+  const std::string link = jdks + "/17";
+  ASSERT_EQ(::symlink((home + "/jdk").c_str(), link.c_str()), 0);
+  ASSERT_EQ(::lchown(link.c_str(), intruder_.uid, intruder_.gid), 0);
+  const std::string tmp = userDirectory(temp_.file("tmp"), user_, 0700);
+  ProcessOptions options;
+  options.environment = {"TMPDIR=" + tmp, "PATH=/usr/bin:/bin"};
+  const ProcessResult result = runAs(user_, home, launcher, {"-qg:log", tmp + "/run.log"}, options);
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_EQ(readFile(home + "/launched.txt"), "main\n");
+  const std::string log = readFile(tmp + "/run.log");
+  EXPECT_EQ(log.find("\"" + link + "/bin/java\""), std::string::npos) << log;
+  EXPECT_NE(log.find("Executing launch script command: exec \"" + home + "/jdk/bin/java\""),
+            std::string::npos)
+      << log;
+}
+
 // Side files and the named archive another user owns are ignored, each with a warning, even
 // when the launcher finds its JVM elsewhere.
 TEST_F(TrustBoundariesTest, SideFilesAndArchivesOfAnotherUserAreIgnored) {
