@@ -107,6 +107,16 @@ protected:
     return launcher;
   }
 
+  // A folder that everybody may write (sticky, like /tmp), holding the user's launcher of
+  // product as setup.bin.
+  std::string sharedFolderWithLauncher(const std::string &product) {
+    const std::string shared = temp_.file("shared");
+    std::filesystem::create_directories(shared);
+    ::chmod(shared.c_str(), 01777);
+    userFile(shared + "/setup.bin", readFile(product), user_, 0775);
+    return shared;
+  }
+
   // Runs program as the account, with umask 002, in directory.
   ProcessResult runAs(const Account &account, const std::string &directory,
                       const std::string &program, const std::vector<std::string> &arguments,
@@ -205,12 +215,8 @@ TEST_F(TrustBoundariesTest, WhatAnotherUserPlantsNextToTheLauncherIsNeitherRunNo
 TEST_F(TrustBoundariesTest, LinksOfAnotherUserThatLeadNowhereYetAreRefused) {
   if (!accountsReady())
     GTEST_SKIP() << "needs root, useradd and setpriv to run as two real accounts";
-  const std::string product = packProduct();
-  const std::string shared = temp_.file("shared");
-  std::filesystem::create_directories(shared);
-  ::chmod(shared.c_str(), 01777);
+  const std::string shared = sharedFolderWithLauncher(packProduct());
   const std::string launcher = shared + "/setup.bin";
-  userFile(launcher, readFile(product), user_, 0775);
   userDirectory(shared + "/jre", intruder_);
   userDirectory(shared + "/jre/bin", intruder_);
   const std::string java = shared + "/jre/bin/java";
@@ -370,12 +376,8 @@ TEST_F(TrustBoundariesTest, APatternRunsTheHomeItCheckedNotTheLinkItMatched) {
 TEST_F(TrustBoundariesTest, SideFilesAndArchivesOfAnotherUserAreIgnored) {
   if (!accountsReady())
     GTEST_SKIP() << "needs root, useradd and setpriv to run as two real accounts";
-  const std::string product = packProduct();
-  const std::string shared = temp_.file("shared");
-  std::filesystem::create_directories(shared);
-  ::chmod(shared.c_str(), 01777);
+  const std::string shared = sharedFolderWithLauncher(packProduct());
   const std::string launcher = shared + "/setup.bin";
-  userFile(launcher, readFile(product), user_, 0775);
   const std::string marker = shared + "/intruder-ran";
   userFile(shared + "/setup.ja", "-Dja=1;touch " + marker + ";#", intruder_);
   userFile(shared + "/setup.cp", "planted.jar", intruder_);
