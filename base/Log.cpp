@@ -3,9 +3,11 @@
 
 #include "base/Handles.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -24,10 +26,35 @@ LogState &state() {
 
 // A regular file, a pipe or a character device (a terminal, /dev/null) takes log lines; a
 // block device or a socket does not.
-bool isLogTarget(int fd) {
+bool isLogTarget(const struct stat &status) {
+  return S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode);
+}
+
+// A file, a FIFO or a link that a user other than root and the user made: in a shared
+// directory such as /tmp, another user may have made the name the user gives for the log,
+// to read the lines or, through a link, to have them appended to one of the user's own
+// files. Devices (a terminal, /dev/null) are the system's.
+bool isAnotherUsers(const struct stat &status) {
+  const bool named = S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode) || S_ISLNK(status.st_mode);
+  return named && status.st_uid != 0 && status.st_uid != ::geteuid();
+}
+
+// Never waits: a FIFO without a reader fails to open (the line is dropped and the next one
+// tries again), and a full pipe drops lines rather than stalling the run.
+UniqueFd openLogFile(const SString &name) {
+  constexpr int kFlags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+  UniqueFd fd(retryOnEintr([&] { return ::open(name.cStr(), kFlags | O_NOFOLLOW, 0666); }));
+  // A link is followed only when it is the user's or root's (/dev/stdout is root's).
+  if (!fd && errno == ELOOP) {
+    struct stat link {};
+    if (::lstat(name.cStr(), &link) != 0 || isAnotherUsers(link))
+      return UniqueFd();
+    fd.reset(retryOnEintr([&] { return ::open(name.cStr(), kFlags, 0666); }));
+  }
   struct stat status {};
-  return ::fstat(fd, &status) == 0 &&
-         (S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode));
+  if (!fd || ::fstat(fd.get(), &status) != 0 || !isLogTarget(status) || isAnotherUsers(status))
+    return UniqueFd();
+  return fd;
 }
 
 const char *prefixOf(int level) {
@@ -48,16 +75,9 @@ void log(const SString &message, int level) {
   if (s.fileName.isEmpty())
     return;
   if (!s.file) {
-    // Never waits: a FIFO without a reader fails to open (the line is dropped and the next
-    // one tries again), and a full pipe drops lines rather than stalling the run.
-    s.file.reset(retryOnEintr([&] {
-      return ::open(s.fileName.cStr(),
-                    O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
-    }));
-    if (!s.file || !isLogTarget(s.file.get())) {
-      s.file.reset();
+    s.file = openLogFile(s.fileName);
+    if (!s.file)
       return;
-    }
   }
   std::string line;
   if (!s.separatorWritten) {
@@ -72,6 +92,13 @@ void log(const SString &message, int level) {
 
 void log(const char *message, int level) {
   log(SString(message), level);
+}
+
+bool isAnotherUsersLogFile(const SString &name) {
+  struct stat status {};
+  if (::lstat(name.cStr(), &status) == 0 && isAnotherUsers(status))
+    return true;
+  return ::stat(name.cStr(), &status) == 0 && isAnotherUsers(status);
 }
 
 void setLogFile(const SString &name) {

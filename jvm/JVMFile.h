@@ -66,10 +66,11 @@ public:
   static bool checkVerifyOutput(const SString &output, const StringPairPtrDeque &expected,
                                 SString *refusal = nullptr);
 
-  // True when the program JVM_EXE below home (an absolute path) passes the trust rule, or
-  // does not exist (verify refuses that on its own). Otherwise logs the warning "Skipping JVM
-  // candidate not owned by a trusted user: PROGRAM", records the refusal with its reason and
-  // returns false.
+  // True when the program JVM_EXE below home (an absolute path) passes the trust rule. One
+  // that is not there (nothing of its name, not even a link) is refused as verify refuses it,
+  // since it could be put in place between this check and the run. Otherwise logs the warning
+  // "Skipping JVM candidate not owned by a trusted user: PROGRAM", records the refusal with
+  // its reason and returns false.
   bool isTrustedCandidate(const SString &home);
 
   // Where verify records the candidates it refuses; none when null.
@@ -78,13 +79,14 @@ public:
   // The hint searches of this file, each a match or null: the directories in the
   // environment variables that PLATFORM_HINT names; the directories of PATH_HINT (relative
   // ones below the original launcher's directory, their matches marked temporary; "~/..."
-  // below the user's home; patterns by the directories they match, newest first, see
+  // below the user's home; patterns by the directories they match, run as the homes their
+  // links lead to, newest first, see
   // searchPathPattern); and the entries of PATH turned into homes by cutting the directory
   // part of JVM_EXE as whole directories, then following the executable's links to the home
   // at their end. Each begins by refusing, with a warning, a file without JVM_PROPERTIES.
-  // A candidate that the place of the launcher or the current directory chose (a relative
-  // hint, a relative PATH entry, taken against the current directory) must pass
-  // isTrustedCandidate before it runs.
+  // A candidate that the place of the launcher, the current directory or the user's home
+  // chose (a relative hint, a relative PATH entry, taken against the current directory, a
+  // "~/" hint) must pass isTrustedCandidate before it runs.
   std::unique_ptr<JVMMatch> searchPlatformHints(JVMSearchHost &host, const SString &classpath,
                                                 const SString &className);
   std::unique_ptr<JVMMatch> searchPathHints(JVMSearchHost &host, const SString &classpath,
@@ -116,6 +118,8 @@ private:
   // The warning and false for a file without JVM_PROPERTIES.
   bool hasProperties() const;
   void refuse(const SString &home, const SString &reason);
+  // Logs and records that home has no program at path.
+  void refuseMissingExecutable(const SString &home, const SString &path);
   void setReportSource(const SString &source);
 
   TagFile *tagFile_;

@@ -152,6 +152,10 @@ std::unique_ptr<JVMMatch> JVMFile::searchPatternOrHomeHint(JVMSearchHost &host, 
   }
   if (!isPathPattern(hint)) {
     log(jt::kCheckingPathHint + pattern);
+    // The home is the user's choice of place, not the product's, and may be open to others:
+    // like what a pattern finds there, a JVM there runs only when no other user put it there.
+    if (!isTrustedCandidate(pattern))
+      return nullptr;
     return verify(host, pattern, classpath, className);
   }
   if (pattern != hint)
@@ -185,7 +189,9 @@ std::unique_ptr<JVMMatch> JVMFile::searchPatternOrHomeHint(JVMSearchHost &host, 
       stepProgress(2);
       continue;
     }
-    if (std::unique_ptr<JVMMatch> match = verify(host, candidate.path, classpath, className))
+    // What was checked is what runs: the match itself may be a link in a directory others
+    // may write, which its owner could turn elsewhere before the verification or the launch.
+    if (std::unique_ptr<JVMMatch> match = verify(host, candidate.resolved, classpath, className))
       return match;
   }
   return nullptr;

@@ -13,6 +13,7 @@
 #include "native/launcher/linux/TrustedPath.h"
 
 #include <algorithm>
+#include <sys/stat.h>
 
 namespace jt = jvmtext;
 
@@ -85,9 +86,7 @@ std::unique_ptr<JVMMatch> JVMFile::verify(JVMSearchHost &host, const SString &ho
     return nullptr;
   }
   if (!pathExists(fullPath)) {
-    log(fullPath + jt::kDoesNotExist);
-    refuse(home, jt::kRefusedNoExecutable + exe);
-    stepProgress(kStepsOfRefusedCandidate);
+    refuseMissingExecutable(home, fullPath);
     return nullptr;
   }
   if (!runVerifyClass(host, home, classpath, className))
@@ -109,8 +108,15 @@ bool JVMFile::isTrustedCandidate(const SString &home) {
   SString program = home;
   ensureTrailingSeparator(program);
   program += getExe();
+  // What is not there when it is checked could be there when it runs, put in place by whoever
+  // may write where it would lie; and a link that leads nowhere yet is no less another user's.
+  struct stat status {};
+  if (::lstat(program.cStr(), &status) != 0) {
+    refuseMissingExecutable(home, program);
+    return false;
+  }
   SString reason;
-  if (!pathExists(program) || isTrustedPath(program, &reason))
+  if (isTrustedPath(program, &reason))
     return true;
   log(jt::kUntrustedCandidate + program, LOG_WARNING);
   refuse(home, jt::kRefusedUntrusted + reason);
@@ -199,6 +205,12 @@ void JVMFile::readExpectedProperties(StringPairPtrDeque &expected, bool warn) co
     }
     expected.add(std::move(pair));
   }
+}
+
+void JVMFile::refuseMissingExecutable(const SString &home, const SString &path) {
+  log(path + jt::kDoesNotExist);
+  refuse(home, jt::kRefusedNoExecutable + getExe());
+  stepProgress(kStepsOfRefusedCandidate);
 }
 
 void JVMFile::refuse(const SString &home, const SString &reason) {

@@ -200,6 +200,8 @@ void Launcher::setLogFileChecked(const SString &name) {
   const char *kind = nullptr;
   if (!name.isEmpty() && ::stat(name.cStr(), &status) == 0 && !S_ISCHR(status.st_mode))
     kind = describeFileKind(status.st_mode);
+  if (!kind && !name.isEmpty() && isAnotherUsersLogFile(name))
+    kind = launchertext::kOwnedByAnotherUser;
   if (!kind) {
     setLogFile(name);
     return;
@@ -277,9 +279,13 @@ SString Launcher::getApplicationArchive(const SString &name) {
   target.append(separator == SString::npos ? name : name.substring(separator + 1));
 
   // The archive runs as the user's program: one that another user could have put next to
-  // the launcher, or changed, counts as missing.
+  // the launcher, or changed, counts as missing. So does one that is not there when it is
+  // checked (not even as a link that leads nowhere): it could be put there before the copy.
+  struct stat status {};
+  if (::lstat(source.cStr(), &status) != 0)
+    return applicationArchivePath_;
   SString reason;
-  if (pathExists(source) && !isTrustedPath(absolutePath(source), &reason)) {
+  if (!isTrustedPath(absolutePath(source), &reason)) {
     log(launchertext::kUntrustedArchive + source + " (" + reason + ")", LOG_WARNING);
     return applicationArchivePath_;
   }

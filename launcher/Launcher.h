@@ -120,7 +120,8 @@ private:
   void processInputFile(const SString &argument, OptionState &state);
   void performAction(const TagFile &inputFile, OptionState &state);
   // Names the log file, unless name is a directory, a block device or a socket, which
-  // cannot take a log: then a message on the console says so and the log stays as it was.
+  // cannot take a log, or a file, a FIFO or a link another user made: then a message on the
+  // console says so and the log stays as it was.
   void setLogFileChecked(const SString &name);
   // The destination that INSTALL_JVM mode 2 asks for, absolute and existing; empty when
   // none was given or it cannot be made, and empty with a message on the console when it,

@@ -58,4 +58,5 @@ inline constexpr const char *kUntrustedArchive =
 inline constexpr const char *kUntrustedDestination = "Cannot install the JVM into ";
 inline constexpr const char *kLogUnusable = "Cannot write the log to ";
 inline constexpr const char *kItIs = ": it is ";
+inline constexpr const char *kOwnedByAnotherUser = "owned by another user";
 } // namespace launchertext

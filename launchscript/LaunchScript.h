@@ -105,6 +105,7 @@ private:
   // The entries of a class-path option ("-cp:p", "-cp:a"): a list file after "@", else the
   // value as one quoted element.
   void appendClasspathOption(SString &classpath, const SString &value, bool useEnv);
+  // Adds element after the separator; an empty one, or one of quotes only, adds nothing.
   void appendClasspathElement(SString &classpath, const SString &element) const;
   // The entries of a class-path file, joined; a missing list file the user named (but not a
   // missing side file) is logged as a warning.

@@ -268,7 +268,10 @@ SString LaunchScript::sideFilePath(const char *suffix) const {
 }
 
 void LaunchScript::appendClasspathElement(SString &classpath, const SString &element) const {
-  if (element.isEmpty())
+  // To Java an empty element is the current directory, where the program runs beside the
+  // launcher and where anybody who may write there can put classes: the two quotes a missing
+  // archive leaves ("") are no element.
+  if (element.findFirstNotOf("\"") == SString::npos)
     return;
   if (!classpath.isEmpty())
     classpath += jvmValue(lt::kClasspathSeparatorKey);

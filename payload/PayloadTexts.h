@@ -81,4 +81,6 @@ inline constexpr const char *kExtractHidden = " begins with a dot";
 inline constexpr const char *kTempRootLineBreak = "Cannot use ";
 inline constexpr const char *kTempRootLineBreakEnd =
     " as the temporary directory: its path holds a line feed or a carriage return.";
+// ... one that another user could write into; the trust rule's reason follows.
+inline constexpr const char *kUntrustedTempRoot = " as the temporary directory: ";
 } // namespace payloadtext

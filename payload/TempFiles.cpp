@@ -59,6 +59,19 @@ void refuseLineBreaks(const SString &path) {
     throw LauncherException(payloadtext::kTempRootLineBreak + escapeControlBytes(path) +
                             payloadtext::kTempRootLineBreakEnd);
 }
+// A name below a directory that another user may write (without the sticky bit of /tmp) could
+// be renamed away and another put in its place between its creation and its use: a
+// verification archive, an installer or a saved JVM file of that user's would run or be read
+// as the user's. The new entry is the user's own, so the check judges the directories above.
+void requireTrustedPlace(const SString &created) {
+  SString reason;
+  if (isTrustedPath(created, &reason))
+    return;
+  removeQuietly(created);
+  const SString directory = created.substring(0, created.rfind('/'));
+  throw LauncherException(payloadtext::kTempRootLineBreak + directory +
+                          payloadtext::kUntrustedTempRoot + reason + ".");
+}
 } // namespace
 
 void setTempRoot(const SString &path) {
@@ -89,6 +102,7 @@ SString createTempDirectory() {
   const SString name = createUniqueDirectory(namePrefix());
   if (name.isEmpty())
     throw LauncherException(systemErrorText(errno));
+  requireTrustedPlace(name);
   state().directories.add(name);
   return name;
 }
@@ -97,6 +111,7 @@ CreatedFile createTempFile() {
   CreatedFile created = createUniqueFile(namePrefix(), 0600);
   if (!created.fd)
     throw LauncherException(payloadtext::kCannotCreateTempFile + created.path);
+  requireTrustedPlace(created.path);
   state().files.add(created.path);
   return created;
 }

@@ -24,7 +24,9 @@ SString getTempRoot();
 
 // Creates a new empty directory (mode 0700) and registers it for removal. Raises
 // LauncherException with the system's error text when it cannot be created, or the root's
-// MSG_BAD_TEMP_ROOT.
+// MSG_BAD_TEMP_ROOT. Both creators refuse a place where another user could swap the new
+// name (the trust rule, with a sticky directory such as /tmp allowed): "Cannot use DIR as
+// the temporary directory: REASON.", and the new name is removed again.
 SString createTempDirectory();
 // Creates a new empty file (mode 0600) and registers it for removal; the file comes back
 // open for writing, so that nobody can put another file in its place before it is written.

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -79,4 +80,40 @@ TEST_F(LogTest, SecondFileGetsNoSeparator) {
   log("after");
   EXPECT_EQ(kSeparator + "before\n", readFile(first));
   EXPECT_EQ("after\n", readFile(second));
+}
+
+// In a shared directory such as /tmp another user may have made the file the user names, or
+// a link of that name to one of the user's own files (.bashrc, say): neither takes a line.
+// The user's own links, and root's (/dev/stdout), are followed.
+TEST_F(LogTest, FilesAndLinksOfAnotherUserTakeNoLines) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "needs root to make files of another user";
+  constexpr uid_t kOtherUser = 54321;
+  const std::string own = temp_.file("own.txt");
+  writeFile(own, "mine\n");
+  struct Case {
+    const char *name;
+    bool link;
+    uid_t owner;
+    bool written;
+  } cases[] = {
+      {"theirs.log", false, kOtherUser, false},
+      {"their-link.log", true, kOtherUser, false},
+      {"my-link.log", true, ::geteuid(), true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = temp_.file(c.name);
+    if (c.link)
+      ASSERT_EQ(::symlink(own.c_str(), path.c_str()), 0);
+    else
+      writeFile(path, "");
+    ASSERT_EQ(::lchown(path.c_str(), c.owner, c.owner), 0);
+    ::chmod(path.c_str(), 0666);
+    resetLogForTesting();
+    setLogFile(path.c_str());
+    log("line");
+    EXPECT_EQ(readFile(c.link ? own : path),
+              c.link ? (c.written ? "mine\n" + kSeparator + "line\n" : "mine\n") : std::string());
+  }
 }

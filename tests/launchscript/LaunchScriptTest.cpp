@@ -275,6 +275,28 @@ TEST_F(LaunchScriptTest, ClasspathTakesItsElementsInOrder) {
   EXPECT_EQ(expand("[%CP%()]", jvm, false), "[]");
 }
 
+// To Java an empty class-path element is the current directory, where the program runs beside
+// the launcher and where anybody who may write there can put classes: an archive that is
+// missing (or refused) leaves no quoted empty element behind.
+TEST_F(LaunchScriptTest, AMissingArchiveLeavesNoEmptyClasspathElement) {
+  host_.archive = SString();
+  const std::string archive = "\"%APPLICATION_ARCHIVE%()\"";
+  struct Case {
+    std::vector<std::string> classpathArchives;
+    std::string command;
+    std::string expanded;
+  } cases[] = {
+      {{"/tmp/qgjBBBBBB/lib.jar"}, "%CP%()", "-cp \"/tmp/qgjBBBBBB/lib.jar\""},
+      {{}, "[%CP%(\"\"\"\"\"\"\"\"\"\")]", "[]"},
+      {{}, "[%CP%()]", "[]"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.command);
+    host_.classpathArchives = c.classpathArchives;
+    EXPECT_EQ(expand(c.command, sampleJVMFile(), true, archive), c.expanded);
+  }
+}
+
 TEST_F(LaunchScriptTest, ClasspathOptionsCanNameAListFile) {
   writeFile(temp_.file("list"), "a.jar\nb.jar\n");
   host_.prepend = SString(std::string("@").append(temp_.file("list")));

@@ -1,6 +1,6 @@
 // Tests of the trust rule: owners, write bits, sticky directories, links and private groups.
-#include "native/launcher/linux/AccountFiles.h"
 #include "native/launcher/linux/TrustedPath.h"
+#include "native/launcher/linux/AccountFiles.h"
 
 #include "tests/support/TempDir.h"
 
@@ -119,6 +119,8 @@ TEST_F(TrustedPathTest, GroupWriteCountsAsTheOwnersWhereTheGroupIsPrivate) {
       {"another account's primary group",
        "me:x:" + uid + ":" + gid + "::/:/bin/sh\neve:x:4242:" + gid + "::/:/bin/sh\n",
        "me:x:" + gid + ":\n", false},
+      {"its number shared by another group", "me:x:" + uid + ":" + gid + "::/:/bin/sh\n",
+       "me:x:" + gid + ":\ndevs:x:" + gid + ":eve\n", false},
       {"no such account", "", "me:x:" + gid + ":\n", false},
   };
   for (const Case &c : cases) {

@@ -93,18 +93,28 @@ protected:
   }
 
   // The product: FIND_JVM, then the launch of what it found, with the side files and a named
-  // archive in the command.
-  std::string packProduct() {
+  // archive in the command; its JVM file has the hints given.
+  std::string packProduct(const std::string &hints = "PATH_HINT: jre\n") {
     writeFile(temp_.file("launch.txt"),
               "DESC: Product\nCOMMAND: exec \"@JVM_HOME@/bin/java\" %RUNTIME_JAVAARGS%() "
               "%RUNTIME_SYSTEMPROP%() %CP%() %APPLICATION_ARCHIVE%(\"app.jar\") main\n");
-    writeFakeJVMFile(temp_.file("fake.jvm"), "17", "PATH_HINT: jre\n");
+    writeFakeJVMFile(temp_.file("fake.jvm"), "17", hints);
     const std::string launcher =
         packScript("  FIND_JVM 0 1\n  JMP0 @N1@ NONE\n  LAUNCH @S2@ 0\n  :NONE\n",
                    {"--launch-script", temp_.file("launch.txt"), "--verify-archive",
                     verifyArchivePath(), "--jvm", temp_.file("fake.jvm")});
     ::chmod(launcher.c_str(), 0755);
     return launcher;
+  }
+
+  // A folder that everybody may write (sticky, like /tmp), holding the user's launcher of
+  // product as setup.bin.
+  std::string sharedFolderWithLauncher(const std::string &product) {
+    const std::string shared = temp_.file("shared");
+    std::filesystem::create_directories(shared);
+    ::chmod(shared.c_str(), 01777);
+    userFile(shared + "/setup.bin", readFile(product), user_, 0775);
+    return shared;
   }
 
   // Runs program as the account, with umask 002, in directory.
@@ -199,17 +209,175 @@ TEST_F(TrustBoundariesTest, WhatAnotherUserPlantsNextToTheLauncherIsNeitherRunNo
   }
 }
 
+// What is not there yet when it is checked could be put in place before it is used: a java
+// or an archive that is a link of the intruder's leading nowhere (yet) is refused as the
+// intruder's, and neither started nor copied.
+TEST_F(TrustBoundariesTest, LinksOfAnotherUserThatLeadNowhereYetAreRefused) {
+  if (!accountsReady())
+    GTEST_SKIP() << "needs root, useradd and setpriv to run as two real accounts";
+  const std::string shared = sharedFolderWithLauncher(packProduct());
+  const std::string launcher = shared + "/setup.bin";
+  userDirectory(shared + "/jre", intruder_);
+  userDirectory(shared + "/jre/bin", intruder_);
+  const std::string java = shared + "/jre/bin/java";
+  const std::string archive = shared + "/app.jar";
+  for (const std::string &link : {java, archive}) {
+    ASSERT_EQ(::symlink(temp_.file("not-yet").c_str(), link.c_str()), 0);
+    ASSERT_EQ(::lchown(link.c_str(), intruder_.uid, intruder_.gid), 0);
+  }
+  // The user's own JVM, found on PATH after the hint, launches the product.
+  const std::string home = userDirectory(temp_.file("home"), user_);
+  plantJava(home + "/jdk", home + "/launched.txt", user_, 0775);
+  const std::string tmp = userDirectory(temp_.file("tmp"), user_, 0700);
+  ProcessOptions options;
+  options.environment = {"TMPDIR=" + tmp, "PATH=" + home + "/jdk/bin:/usr/bin:/bin"};
+  runAs(user_, shared, launcher, {"-qg:log", tmp + "/run.log"}, options);
+  EXPECT_EQ(readFile(home + "/launched.txt"), "main\n");
+  const std::string log = readFile(tmp + "/run.log");
+  EXPECT_NE(log.find("WARNING: Skipping JVM candidate not owned by a trusted user: " + java + "\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("WARNING: Skipping application archive not owned by a trusted user: " +
+                     archive + " (" + archive + " is owned by another user"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("Verifying JVM at " + shared), std::string::npos) << log;
+}
+
+// A log named in a shared directory such as /tmp may be a file the intruder made there, to
+// read it, or the intruder's link to one of the user's own files: the user is told, and not a
+// line goes there.
+TEST_F(TrustBoundariesTest, ALogFileOrLinkOfAnotherUserTakesNoLines) {
+  if (!accountsReady())
+    GTEST_SKIP() << "needs root, useradd and setpriv to run as two real accounts";
+  const std::string shared = temp_.file("shared");
+  std::filesystem::create_directories(shared);
+  ::chmod(shared.c_str(), 01777);
+  const std::string home = userDirectory(temp_.file("home"), user_);
+  const std::string launcher = home + "/setup.bin";
+  userFile(launcher, readFile(packProduct()), user_, 0775);
+  const std::string profile = home + "/.profile";
+  userFile(profile, "# the user's\n", user_);
+  userFile(shared + "/theirs.log", "", intruder_, 0666);
+  ASSERT_EQ(::symlink(profile.c_str(), (shared + "/link.log").c_str()), 0);
+  ASSERT_EQ(::lchown((shared + "/link.log").c_str(), intruder_.uid, intruder_.gid), 0);
+  for (const std::string &log : {shared + "/theirs.log", shared + "/link.log"}) {
+    SCOPED_TRACE(log);
+    const ProcessResult result =
+        runAs(user_, home, launcher, {"-qg:log", log, "-qg:javahome", home + "/none"});
+    EXPECT_NE(
+        result.out.find("Cannot write the log to " + log + ": it is owned by another user.\n"),
+        std::string::npos)
+        << result.out;
+    EXPECT_EQ(readFile(shared + "/theirs.log"), "");
+    EXPECT_EQ(readFile(profile), "# the user's\n");
+  }
+}
+
+// Temporary names below a directory that another user may write could be swapped between
+// their creation and their use (the verification archive, an installer, the saved JVM file):
+// such a temporary directory is refused before anything is written into it.
+TEST_F(TrustBoundariesTest, TemporaryDirectoriesOthersCanWriteAreRefused) {
+  if (!accountsReady())
+    GTEST_SKIP() << "needs root, useradd and setpriv to run as two real accounts";
+  const std::string home = userDirectory(temp_.file("home"), user_);
+  const std::string launcher = home + "/setup.bin";
+  userFile(launcher, readFile(packProduct()), user_, 0775);
+  plantJava(home + "/jdk", home + "/launched.txt", user_, 0775);
+  const std::string theirs = userDirectory(temp_.file("theirs"), intruder_, 0777);
+  const std::string open = userDirectory(temp_.file("open"), user_, 0777);
+  const std::string sticky = userDirectory(temp_.file("sticky"), user_, 01777);
+  struct Case {
+    std::string tmpdir;
+    std::vector<std::string> arguments;
+    std::string out;
+  } cases[] = {
+      {theirs,
+       {},
+       "Cannot use " + theirs + " as the temporary directory: " + theirs +
+           " is owned by another user (uid " + std::to_string(intruder_.uid) + ").\n"},
+      {"",
+       {"-qg:tempdir", open},
+       "Cannot use " + open + " as the temporary directory: " + open +
+           " is writable by other users.\n"},
+      {sticky, {}, ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.out);
+    ProcessOptions options;
+    if (c.tmpdir.empty())
+      options.unsetVariables = {"TMPDIR"};
+    else
+      options.environment = {"TMPDIR=" + c.tmpdir};
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.end(), {"-qg:javahome", home + "/jdk"});
+    const ProcessResult result = runAs(user_, home, launcher, arguments, options);
+    EXPECT_NE(result.out.find(c.out), std::string::npos) << result.out;
+    EXPECT_EQ(result.status, c.out.empty() ? 0 : 255);
+    EXPECT_EQ(std::filesystem::exists(home + "/launched.txt"), c.out.empty());
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(theirs));
+  EXPECT_TRUE(std::filesystem::is_empty(open));
+}
+
+// A "~/" hint is taken below the user's home, which the user may have opened to others: what
+// another user put there is not run, whether a pattern or a plain path named it.
+TEST_F(TrustBoundariesTest, HomeHintsInAHomeOthersMayWriteRunNothingOfTheirs) {
+  if (!accountsReady())
+    GTEST_SKIP() << "needs root, useradd and setpriv to run as two real accounts";
+  const std::string home = userDirectory(temp_.file("home"), user_, 0777);
+  const std::string launcher = home + "/setup.bin";
+  userFile(launcher, readFile(packProduct("PATH_HINT:\n  ~/.jdks/*\n  ~/jdk\n/:\n")), user_, 0775);
+  const std::string tmp = userDirectory(temp_.file("tmp"), user_, 0700);
+  const std::string marker = tmp + "/intruder-ran";
+  userDirectory(home + "/.jdks", intruder_);
+  plantJava(home + "/.jdks/17", marker, intruder_, 0775);
+  plantJava(home + "/jdk", marker, intruder_, 0775);
+  ProcessOptions options;
+  options.environment = {"TMPDIR=" + tmp, "HOME=" + home, "PATH=/usr/bin:/bin"};
+  runAs(user_, home, launcher, {"-qg:log", tmp + "/run.log"}, options);
+  EXPECT_FALSE(std::filesystem::exists(marker));
+  const std::string log = readFile(tmp + "/run.log");
+  EXPECT_NE(log.find("WARNING: Skipping JVM candidate not owned by a trusted user: " + home +
+                     "/jdk/bin/java\n"),
+            std::string::npos)
+      << log;
+}
+
+// A pattern may match another user's link to a JVM the user trusts, in a directory others
+// may write: what runs, at the verification and at the launch, is the home the link led to
+// when it was checked, never the link, which its owner could turn elsewhere in between.
+TEST_F(TrustBoundariesTest, APatternRunsTheHomeItCheckedNotTheLinkItMatched) {
+  if (!accountsReady())
+    GTEST_SKIP() << "needs root, useradd and setpriv to run as two real accounts";
+  const std::string jdks = userDirectory(temp_.file("jdks"), user_, 01777);
+  const std::string home = userDirectory(temp_.file("home"), user_);
+  const std::string launcher = home + "/setup.bin";
+  userFile(launcher, readFile(packProduct("PATH_HINT: " + jdks + "/*\n")), user_, 0775);
+  plantJava(home + "/jdk", home + "/launched.txt", user_, 0775);
+  const std::string link = jdks + "/17";
+  ASSERT_EQ(::symlink((home + "/jdk").c_str(), link.c_str()), 0);
+  ASSERT_EQ(::lchown(link.c_str(), intruder_.uid, intruder_.gid), 0);
+  const std::string tmp = userDirectory(temp_.file("tmp"), user_, 0700);
+  ProcessOptions options;
+  options.environment = {"TMPDIR=" + tmp, "PATH=/usr/bin:/bin"};
+  const ProcessResult result = runAs(user_, home, launcher, {"-qg:log", tmp + "/run.log"}, options);
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_EQ(readFile(home + "/launched.txt"), "main\n");
+  const std::string log = readFile(tmp + "/run.log");
+  EXPECT_EQ(log.find("\"" + link + "/bin/java\""), std::string::npos) << log;
+  EXPECT_NE(log.find("Executing launch script command: exec \"" + home + "/jdk/bin/java\""),
+            std::string::npos)
+      << log;
+}
+
 // Side files and the named archive another user owns are ignored, each with a warning, even
 // when the launcher finds its JVM elsewhere.
 TEST_F(TrustBoundariesTest, SideFilesAndArchivesOfAnotherUserAreIgnored) {
   if (!accountsReady())
     GTEST_SKIP() << "needs root, useradd and setpriv to run as two real accounts";
-  const std::string product = packProduct();
-  const std::string shared = temp_.file("shared");
-  std::filesystem::create_directories(shared);
-  ::chmod(shared.c_str(), 01777);
+  const std::string shared = sharedFolderWithLauncher(packProduct());
   const std::string launcher = shared + "/setup.bin";
-  userFile(launcher, readFile(product), user_, 0775);
   const std::string marker = shared + "/intruder-ran";
   userFile(shared + "/setup.ja", "-Dja=1;touch " + marker + ";#", intruder_);
   userFile(shared + "/setup.cp", "planted.jar", intruder_);

@@ -71,14 +71,17 @@ bool isPrivateGroup(uid_t uid, gid_t gid, std::string_view passwdText, std::stri
   if (sharedAsPrimary)
     return false;
   bool groupFound = false;
-  bool privateGroup = false;
+  bool privateGroup = true;
+  // Every group of the number counts: a second one (groupadd -o) gives its members the same
+  // access to the files.
   forEachAccountLine(groupText, [&](const std::vector<std::string_view> &fields) {
-    if (groupFound || fields.size() < 3 || !isAccountId(fields[2], gid))
+    if (fields.size() < 3 || !isAccountId(fields[2], gid))
       return;
     groupFound = true;
-    if (fields[0] != account)
+    if (fields[0] != account) {
+      privateGroup = false;
       return;
-    privateGroup = true;
+    }
     std::string_view members = fields.size() > 3 ? fields[3] : std::string_view();
     while (!members.empty()) {
       const std::size_t comma = members.find(',');
@@ -87,7 +90,7 @@ bool isPrivateGroup(uid_t uid, gid_t gid, std::string_view passwdText, std::stri
       members.remove_prefix(comma == std::string_view::npos ? members.size() : comma + 1);
     }
   });
-  return privateGroup;
+  return groupFound && privateGroup;
 }
 
 bool isTrustedPath(const SString &path, SString *reason) {

@@ -24,5 +24,6 @@ SString absolutePath(const SString &path);
 
 // Whether gid is the private group of the account uid, judged from the texts of the
 // password and group files: the group's name is the account's name, it lists no member
-// other than the account, and no other account has it as its primary group.
+// other than the account, no other group has its number, and no other account has it as its
+// primary group.
 bool isPrivateGroup(uid_t uid, gid_t gid, std::string_view passwdText, std::string_view groupText);
