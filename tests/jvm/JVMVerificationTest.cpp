@@ -216,19 +216,8 @@ TEST_F(JVMTest, TheSystemJDKPassesForItsOwnVersionOnly) {
   JVMFiles files;
   files.setVerifyClass(SString("\"" + archive + "\""), "\"Verify\"");
   // What this JDK is, told by itself.
-  FILE *pipe = ::popen(("\"" + home + "/bin/java\" -cp \"" + archive +
-                        "\" Verify java.specification.version 2>/dev/null")
-                           .c_str(),
-                       "r");
-  ASSERT_NE(pipe, nullptr);
-  char buffer[256] = {};
-  std::string answer;
-  while (std::fgets(buffer, sizeof buffer, pipe))
-    answer += buffer;
-  ::pclose(pipe);
-  const std::string version =
-      answer.substr(answer.find('\n') + 1, answer.rfind('\n') - answer.find('\n') - 1);
-  ASSERT_FALSE(version.empty()) << answer;
+  const std::string version = specificationVersionOf(home, archive);
+  ASSERT_FALSE(version.empty());
 
   TagFile &matching = jvmTags("DESC: This JDK\nJVM_EXE: bin/java\nCLASSPATH: \"-cp \"\n"
                               "JVM_PROPERTIES:\n  java.specification.version=" +

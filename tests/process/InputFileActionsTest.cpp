@@ -225,18 +225,7 @@ TEST_F(InputFileActionsTest, TheSystemJDKIsFoundByEveryHintAndOnlyForItsVersion)
   const std::string home = systemJavaHome();
   if (home.empty())
     GTEST_SKIP() << "no JDK here";
-  FILE *pipe = ::popen(("\"" + home + "/bin/java\" -cp \"" + verifyArchivePath() +
-                        "\" Verify java.specification.version 2>/dev/null")
-                           .c_str(),
-                       "r");
-  ASSERT_NE(pipe, nullptr);
-  char buffer[256] = {};
-  std::string answer;
-  while (std::fgets(buffer, sizeof buffer, pipe))
-    answer += buffer;
-  ::pclose(pipe);
-  const std::string version =
-      answer.substr(answer.find('\n') + 1, answer.rfind('\n') - answer.find('\n') - 1);
+  const std::string version = specificationVersionOf(home, verifyArchivePath());
   const auto jvmFile = [&](const std::string &name, const std::string &wanted,
                            const std::string &hints) {
     writeFile(temp_.file(name), "DESC: Java " + wanted +

@@ -13,7 +13,7 @@ namespace {
 
 class JVMDiscoveryTest : public LauncherProcessTest {
 protected:
-  // A fake JVM at home that reports the specification version and, when given, writes a
+  // A fake JVM at home that reports the Java specification version and, when given, writes a
   // release file with JAVA_VERSION.
   std::unique_ptr<FakeJava> fakeJava(const std::string &home, const std::string &specification,
                                      const std::string &releaseVersion = "") {

@@ -2,6 +2,7 @@
 #include "tests/support/SystemJava.h"
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 
 std::string systemJavaHome() {
@@ -18,4 +19,24 @@ std::string systemJavaHome() {
     }
   }
   return "";
+}
+
+std::string specificationVersionOf(const std::string &home, const std::string &archive) {
+  FILE *pipe = ::popen(("\"" + home + "/bin/java\" -cp \"" + archive +
+                        "\" Verify java.specification.version 2>/dev/null")
+                           .c_str(),
+                       "r");
+  if (!pipe)
+    return "";
+  char buffer[256] = {};
+  std::string answer;
+  while (std::fgets(buffer, sizeof buffer, pipe))
+    answer += buffer;
+  ::pclose(pipe);
+  // The magic line, then the one answer.
+  const std::size_t first = answer.find('\n');
+  const std::size_t last = answer.rfind('\n');
+  if (first == std::string::npos || last <= first)
+    return "";
+  return answer.substr(first + 1, last - first - 1);
 }
