@@ -24,6 +24,14 @@ protected:
                                verifyArchivePath()});
     return packScript(script, more);
   }
+  // A JVM installer that unpacks a copy of bundled into its working directory and leaves the
+  // "jvm" file there; then runs more.
+  std::string writeInstaller(const FakeJava &bundled, const std::string &more = "") {
+    writeFile(temp_.file("installer.sh"),
+              "#!/bin/sh\nmkdir -p bin\ncp " + bundled.executable() +
+                  " bin/java\nprintf 'DESC: Bundled\\nJVM_EXE: bin/java\\n' > jvm\n" + more);
+    return temp_.file("installer.sh");
+  }
 };
 
 } // namespace
@@ -153,9 +161,7 @@ TEST_F(WorkCommandsTest, VerifyChecksAJVMFileOfThePayload) {
 // The installer runs in the destination and leaves a JVM and its "jvm" file there.
 TEST_F(WorkCommandsTest, InstallJVMRunsTheBundledInstaller) {
   FakeJava bundled(temp_.file("bundled"));
-  writeFile(temp_.file("installer.sh"), "#!/bin/sh\nmkdir -p bin\ncp " + bundled.executable() +
-                                            " bin/java\nprintf 'DESC: Bundled\\nJVM_EXE: "
-                                            "bin/java\\n' > jvm\necho installed\n");
+  writeInstaller(bundled, "echo installed\n");
   const std::string launcher =
       packProduct("  INSTALL_JVM 1\n  JMP0 @N1@ NONE\n  LAUNCH @S1@ 0\n  :NONE\n",
                   {"--jvm-installer", temp_.file("installer.sh")});
@@ -264,9 +270,7 @@ TEST_F(WorkCommandsTest, InstallJVMAsksForTheDestinationInATerminal) {
   if (shell("command -v tmux") != 0)
     GTEST_SKIP() << "tmux is not installed";
   FakeJava bundled(temp_.file("bundled"));
-  writeFile(temp_.file("installer.sh"), "#!/bin/sh\nmkdir -p bin\ncp " + bundled.executable() +
-                                            " bin/java\nprintf 'DESC: Bundled\\nJVM_EXE: "
-                                            "bin/java\\n' > jvm\n");
+  writeInstaller(bundled);
   const std::string launcher =
       packProduct("  INSTALL_JVM 2\n  JMP0 @N1@ NONE\n  LAUNCH @S1@ 0\n  :NONE\n",
                   {"--jvm-installer", temp_.file("installer.sh")});
